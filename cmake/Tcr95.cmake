@@ -1,0 +1,32 @@
+# Shared helpers for the project's CMake files.
+include_guard(GLOBAL)
+
+# tcr95_add_test(NAME SOURCES src... [LIBS lib...] [LABELS label...] [QT])
+# Builds a GoogleTest program into build/bin and registers its tests with
+# CTest. QT runs it on Qt's offscreen platform.
+function(tcr95_add_test name)
+  cmake_parse_arguments(T "QT" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  set(env "TCR95_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}" "TCR95_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+  if(T_QT)
+    list(APPEND env "QT_QPA_PLATFORM=offscreen")
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "${env}" TIMEOUT 300)
+endfunction()
+
+# tcr95_add_fuzzer(NAME SOURCES src... [LIBS lib...])
+# Only in a TCR95_FUZZ build; corpus folder beside the CMakeLists.txt.
+function(tcr95_add_fuzzer name)
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT TCR95_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${F_SOURCES})
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+endfunction()
+
+include(GoogleTest OPTIONAL)
