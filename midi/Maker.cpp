@@ -1,0 +1,109 @@
+// Song maker and title rules.
+#include "midi/Maker.h"
+
+#include <cstring>
+
+namespace tcr {
+
+// Publishers of commercial MIDI files first (their names are the most
+// specific), then sequencer and notation programs, then instrument makers
+// whose names stand in files saved from their own software. Several keys
+// may lead to one name.
+const std::array<TMakerPair, MakerTableSize> MakerTable = {{
+    {"tune 1000", "Tune 1000"},
+    {"tune1000", "Tune 1000"},
+    {"tran tracks", "Tran Tracks"},
+    {"trantracks", "Tran Tracks"},
+    {"sound design", "Sound Design"},
+    {"hit trax", "Hit Trax"},
+    {"hittrax", "Hit Trax"},
+    {"keyfax", "Keyfax"},
+    {"geerdes", "Geerdes"},
+    {"trycho", "Trycho Tunes"},
+    {"hal leonard", "Hal Leonard"},
+    {"pocket songs", "Pocket Songs"},
+    {"sound choice", "Sound Choice"},
+    {"soundchoice", "Sound Choice"},
+    {"sunfly", "Sunfly"},
+    {"chartbuster", "Chartbuster"},
+    {"zoom karaoke", "Zoom Karaoke"},
+    {"q up arts", "Q Up Arts"},
+    {"prosonus", "Prosonus"},
+    {"pianodisc", "PianoDisc"},
+    {"pianosoft", "Yamaha PianoSoft"},
+    {"qrs music", "QRS Music"},
+    {"soundtrek", "Soundtrek"},
+    {"pg music", "PG Music"},
+    {"band-in-a-box", "PG Music"},
+    {"big fish audio", "Big Fish Audio"},
+    {"powertracks", "PG Music"},
+    {"cakewalk", "Cakewalk"},
+    {"twelve tone", "Cakewalk"},
+    {"cubase", "Steinberg"},
+    {"steinberg", "Steinberg"},
+    {"emagic", "Emagic"},
+    {"notator", "Emagic"},
+    {"c-lab", "C-Lab"},
+    {"master tracks", "Passport"},
+    {"passport", "Passport"},
+    {"voyetra", "Voyetra"},
+    {"anvil studio", "Anvil Studio"},
+    {"turtle beach", "Voyetra"},
+    {"midisoft", "Midisoft"},
+    {"musicator", "Musicator"},
+    {"opcode", "Opcode"},
+    {"mark of the un", "MOTU"},
+    {"dr. t's", "Dr. T's"},
+    {"blue ribbon", "Blue Ribbon"},
+    {"big noise", "Big Noise Software"},
+    {"hybrid arts", "Hybrid Arts"},
+    {"coda music", "Coda Music"},
+    {"noteworthy", "NoteWorthy"},
+    {"personal compo", "Personal Composer"},
+    {"sound quest", "Sound Quest"},
+    {"sonic foundry", "Sonic Foundry"},
+    {"microsoft", "Microsoft"},
+    {"creative labs", "Creative Labs"},
+    {"sound blaster", "Creative Labs"},
+    {"sound canvas", "Roland"},
+    {"roland", "Roland"},
+    {"xg works", "Yamaha"},
+    {"yamaha", "Yamaha"},
+    {"ensoniq", "Ensoniq"},
+    {"kurzweil", "Kurzweil"},
+    {"korg", "Korg"},
+}};
+
+const char* FindMakerName(std::string_view text)
+{
+    std::string lowered(text);
+    for (char& c : lowered)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c + 32);
+    std::string_view hay(lowered);
+    for (const TMakerPair& pair : MakerTable)
+        if (hay.find(pair.Key) != std::string_view::npos)
+            return pair.Name;
+    return nullptr;
+}
+
+static bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
+
+bool IsSoundDesignName(std::string_view name)
+{
+    // Positions count from 1: n is the last character before the extension.
+    long n = long(name.size()) - 4;
+    if (n - 2 < 1)
+        return false;
+    auto at = [&](long pos) { return name[std::size_t(pos - 1)]; };
+    return IsDigitChar(at(1)) && (at(n) == 's' || at(n) == 'm') && at(n - 1) == 'g' &&
+           IsDigitChar(at(n - 2));
+}
+
+std::string_view FileNamePart(std::string_view path)
+{
+    std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace tcr
