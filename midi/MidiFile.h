@@ -38,48 +38,26 @@ const char* MidiErrorName(TMidiFileError error);
 
 // The reader's failures. Each carries only its message, which is never
 // shown: LoadFile turns them into its Error code.
-class EHeader : public Exception {
-public:
-    EHeader() : Exception("Invalid header identifier") {}
-};
-class EFormat : public Exception {
-public:
-    EFormat() : Exception("Only midifile formats 0 and 1 supported") {}
-};
-class EZeroTracks : public Exception {
-public:
-    EZeroTracks() : Exception("Header specified zero tracks in midifile") {}
-};
-class EDivision : public Exception {
-public:
-    EDivision() : Exception("Division per qqn is zero") {}
-};
-// "track header error" for the first track, an empty message for a later one.
-class ETrackId : public Exception {
-public:
-    using Exception::Exception;
-};
-class ERunStat : public Exception {
-public:
-    ERunStat() : Exception("") {}
-};
-class EUnknown : public Exception {
-public:
-    EUnknown() : Exception("") {}
-};
-class EVarLen : public Exception {
-public:
-    EVarLen() : Exception("Attempt to read a VarLen bigger than 16 bytes.") {}
-};
-class ELyricBuf : public Exception {
-public:
-    ELyricBuf() : Exception("Lyric buffer out of bounds") {}
-};
+#define TCR_READER_EXCEPTION(Name, Text)              \
+    class Name : public Exception {                   \
+    public:                                           \
+        Name() : Exception(Text) {}                   \
+        using Exception::Exception;                   \
+    };
+TCR_READER_EXCEPTION(EHeader, "Invalid header identifier")
+TCR_READER_EXCEPTION(EFormat, "Only midifile formats 0 and 1 supported")
+TCR_READER_EXCEPTION(EZeroTracks, "Header specified zero tracks in midifile")
+TCR_READER_EXCEPTION(EDivision, "Division per qqn is zero")
+// Raised as ETrackId("track header error") for the first track, with an
+// empty message for a later one.
+TCR_READER_EXCEPTION(ETrackId, "")
+TCR_READER_EXCEPTION(ERunStat, "")
+TCR_READER_EXCEPTION(EUnknown, "")
+TCR_READER_EXCEPTION(EVarLen, "Attempt to read a VarLen bigger than 16 bytes.")
+TCR_READER_EXCEPTION(ELyricBuf, "Lyric buffer out of bounds")
 // Part of the family for completeness; no reading step raises it.
-class EBeyondTrack : public Exception {
-public:
-    EBeyondTrack() : Exception("") {}
-};
+TCR_READER_EXCEPTION(EBeyondTrack, "")
+#undef TCR_READER_EXCEPTION
 
 // The whole file as one memory image, read front to back. Reads never raise:
 // every read moves the position by the bytes asked for, and bytes at or past
