@@ -35,5 +35,11 @@ public:
 TCR_DECLARE_EXCEPTION(EConvertError, Exception)
 TCR_DECLARE_EXCEPTION(EStreamError, Exception)
 TCR_DECLARE_EXCEPTION(EInOutError, Exception)
+// Files that cannot be opened or created by the stream and list classes.
+TCR_DECLARE_EXCEPTION(EFOpenError, EStreamError)
+TCR_DECLARE_EXCEPTION(EFCreateError, EStreamError)
+// An index outside a list.
+TCR_DECLARE_EXCEPTION(EListError, Exception)
+TCR_DECLARE_EXCEPTION(EStringListError, Exception)
 
 } // namespace tcr

@@ -1,0 +1,184 @@
+// File-name helpers, folders, and the atomic whole-file write.
+#include "platform/core/Paths.h"
+
+#include "platform/core/Exceptions.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tcr {
+
+std::string ExtractFilePath(std::string_view fileName)
+{
+    const auto p = fileName.rfind(PathDelim);
+    return p == std::string_view::npos ? std::string() : std::string(fileName.substr(0, p + 1));
+}
+
+std::string ExtractFileName(std::string_view fileName)
+{
+    const auto p = fileName.rfind(PathDelim);
+    return std::string(p == std::string_view::npos ? fileName : fileName.substr(p + 1));
+}
+
+std::string ExtractFileExt(std::string_view fileName)
+{
+    const auto slash = fileName.rfind(PathDelim);
+    const auto dot = fileName.rfind('.');
+    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
+        return {};
+    return std::string(fileName.substr(dot));
+}
+
+std::string ChangeFileExt(std::string_view fileName, std::string_view ext)
+{
+    const std::string old = ExtractFileExt(fileName);
+    return std::string(fileName.substr(0, fileName.size() - old.size())) + std::string(ext);
+}
+
+std::string IncludeTrailingPathDelimiter(std::string_view path)
+{
+    std::string r(path);
+    if (r.empty() || r.back() != PathDelim)
+        r += PathDelim;
+    return r;
+}
+
+std::string ExcludeTrailingPathDelimiter(std::string_view path)
+{
+    std::string r(path);
+    if (r.size() > 1 && r.back() == PathDelim)
+        r.pop_back();
+    return r;
+}
+
+bool FileExists(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool DirectoryExists(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool ForceDirectories(const std::string& path)
+{
+    const std::string dir = ExcludeTrailingPathDelimiter(path);
+    if (dir.empty() || DirectoryExists(dir))
+        return true;
+    const std::string parent = ExcludeTrailingPathDelimiter(ExtractFilePath(dir));
+    if (!parent.empty() && parent != dir && !ForceDirectories(parent))
+        return false;
+    return ::mkdir(dir.c_str(), 0777) == 0 || DirectoryExists(dir);
+}
+
+std::int64_t FileSizeOf(const std::string& path)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+        return -1;
+    return static_cast<std::int64_t>(st.st_size);
+}
+
+bool ReadWholeFile(const std::string& path, std::string& data)
+{
+    data.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    if (st.st_size > 0)
+        data.reserve(std::size_t(st.st_size));
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ::close(fd);
+            return false;
+        }
+        if (n == 0)
+            break;
+        data.append(buf, std::size_t(n));
+    }
+    ::close(fd);
+    return true;
+}
+
+void WriteFileAtomic(const std::string& path, std::string_view data)
+{
+    std::string temp = path + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        throw EInOutError("Cannot create file " + path + ": " + std::strerror(errno));
+    auto fail = [&](const char* what) {
+        const int err = errno;
+        ::close(fd);
+        ::unlink(temp.c_str());
+        throw EInOutError(std::string(what) + " " + path + ": " + std::strerror(err));
+    };
+    // mkstemp makes the file private; give it the usual permissions.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            fail("Write error on");
+        }
+        done += std::size_t(n);
+    }
+    if (::fsync(fd) != 0)
+        fail("Write error on");
+    if (::close(fd) != 0) {
+        const int err = errno;
+        ::unlink(temp.c_str());
+        throw EInOutError("Write error on " + path + ": " + std::strerror(err));
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(temp.c_str());
+        throw EInOutError("Cannot replace " + path + ": " + std::strerror(err));
+    }
+}
+
+std::string ConfigFolder()
+{
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg && xdg[0] == '/')
+        return IncludeTrailingPathDelimiter(xdg);
+    const char* home = std::getenv("HOME");
+    return IncludeTrailingPathDelimiter(std::string(home && home[0] ? home : "") + "/.config");
+}
+
+std::string ProgramFile()
+{
+    char buf[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0)
+        return {};
+    return std::string(buf, std::size_t(n));
+}
+
+std::string ProgramFolder()
+{
+    const std::string exe = ProgramFile();
+    return exe.empty() ? std::string("./") : ExtractFilePath(exe);
+}
+
+} // namespace tcr

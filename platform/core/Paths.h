@@ -1,0 +1,48 @@
+// File-name and folder helpers with "/" as the separator. Names keep their
+// case. A folder returned "with a trailing separator" ends in "/".
+//   ConfigFolder   where the settings files live: $XDG_CONFIG_HOME, else ~/.config
+//   ProgramFolder  the folder of the running program file
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tcr {
+
+constexpr char PathDelim = '/';
+
+// "a/b/c.mid" -> "a/b/"; "c.mid" -> "".
+std::string ExtractFilePath(std::string_view fileName);
+// "a/b/c.mid" -> "c.mid".
+std::string ExtractFileName(std::string_view fileName);
+// "a/b/c.mid" -> ".mid"; no dot in the name part -> "".
+std::string ExtractFileExt(std::string_view fileName);
+// Replaces (or adds) the extension; ext includes its dot.
+std::string ChangeFileExt(std::string_view fileName, std::string_view ext);
+std::string IncludeTrailingPathDelimiter(std::string_view path);
+// Removes one trailing "/" but leaves the root "/" alone.
+std::string ExcludeTrailingPathDelimiter(std::string_view path);
+
+bool FileExists(const std::string& path);      // a file that is not a folder
+bool DirectoryExists(const std::string& path);
+// Makes the folder and its missing parents; True when it exists afterwards.
+bool ForceDirectories(const std::string& path);
+// Size in bytes, or -1 when there is no such file.
+std::int64_t FileSizeOf(const std::string& path);
+
+// Reads a whole file; False when it cannot be opened or read (a folder too).
+bool ReadWholeFile(const std::string& path, std::string& data);
+
+// Writes data to a temporary file beside path, flushes it to disk and
+// renames it over path, so path is always either old or new. Raises
+// EInOutError (the old file untouched) on failure.
+void WriteFileAtomic(const std::string& path, std::string_view data);
+
+// With a trailing separator.
+std::string ConfigFolder();
+std::string ProgramFolder();
+// The running program file itself.
+std::string ProgramFile();
+
+} // namespace tcr
