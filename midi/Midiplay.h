@@ -179,6 +179,11 @@ public:
     std::int32_t MicrosecondsToTicks(std::int32_t Microseconds) const;
     std::int32_t TicksToBars(std::int32_t Ticks) const;
     std::int32_t BarsToTicks(std::int32_t Bars) const;
+    // The same conversions with a 64-bit time, for songs longer than 35
+    // minutes: the song length, the elapsed time and the seek by time use
+    // these. Tick results are clamped to 32 bits.
+    std::int64_t TicksToMicroseconds64(std::int32_t Ticks) const;
+    std::int32_t MicrosecondsToTicks64(std::int64_t Microseconds) const;
 
     // --- Resets ---------------------------------------------------------------
     void ResetChannel(int Channel);

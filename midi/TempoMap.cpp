@@ -1,0 +1,194 @@
+// Conversions between ticks, microseconds and bars through the song's tempo
+// and time-signature records, taken in list order.
+//
+// The arithmetic runs in 64 bits and the results are clamped to 32 bits, so
+// a song longer than 35 minutes still gets its real length. A tempo of 0, a
+// Division of 0 or a time signature without a bar length (denominator 0)
+// contributes nothing instead of dividing by zero.
+#include "midi/Midiplay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace tcr {
+
+namespace {
+
+std::int32_t Clamp32(std::int64_t v)
+{
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+// Microseconds of Ticks at Tempo: the length of a tick is truncated to whole
+// microseconds first.
+std::int64_t TicksToUs(std::int64_t ticks, std::int64_t tempo, std::int64_t division)
+{
+    if (division <= 0)
+        return 0;
+    return (tempo / division) * ticks;
+}
+
+// Ticks in Us at Tempo. The common factors of two are taken out first and a
+// large span is divided before it is multiplied, as the 32-bit version did,
+// so results move in the same steps.
+std::int64_t UsToTicks(std::int64_t us, std::int64_t tempo, std::int64_t division)
+{
+    std::int64_t t = tempo;
+    std::int64_t d = division;
+    std::int64_t u = us;
+    if (t <= 0 || d <= 0)
+        return 0;
+    while (t % 2 == 0) {
+        if (d % 2 == 0)
+            d /= 2;
+        else if (u % 2 == 0)
+            u /= 2;
+        else
+            break;
+        t /= 2;
+    }
+    if (u >= 65536)
+        return (u / t) * d;
+    return (u * d) / t;
+}
+
+// Ticks per bar of a time signature: Division times the quarter notes per
+// bar (numerator * 4 / denominator, a single-precision value), truncated.
+std::int64_t TicksPerBar(const TMidiEventRec& sig, int division)
+{
+    if (sig.Data2 == 0)
+        return 0;
+    const float q = static_cast<float>(sig.Data1 * 4) / static_cast<float>(sig.Data2);
+    return static_cast<std::int64_t>(std::trunc(static_cast<double>(division) * q));
+}
+
+std::int64_t BarsIn(std::int64_t span, std::int64_t perBar)
+{
+    return perBar > 0 ? span / perBar : 0;
+}
+
+// Calls f(record) for each record of the given status in list order until f
+// returns false.
+template <class F> void ForEach(const TMidiStream& list, std::uint8_t status, F f)
+{
+    for (int i = 0; i < list.Count; ++i) {
+        const TMidiEventRec* rec = list.EventAt(i);
+        if (rec->Status == status && !f(*rec))
+            return;
+    }
+}
+
+} // namespace
+
+std::int32_t TMidiPlayer::TicksToMicroseconds(std::int32_t Ticks) const
+{
+    return Clamp32(TicksToMicroseconds64(Ticks));
+}
+
+std::int32_t TMidiPlayer::MicrosecondsToTicks(std::int32_t Microseconds) const
+{
+    return MicrosecondsToTicks64(Microseconds);
+}
+
+std::int64_t TMidiPlayer::TicksToMicroseconds64(std::int32_t Ticks) const
+{
+    std::int64_t us = 0;
+    std::int64_t pos = 0;
+    std::int64_t tempo = 500000;
+    ForEach(*Events, ME_TEMPO, [&](const TMidiEventRec& rec) {
+        if (pos >= Ticks)
+            return false;
+        const std::int64_t d = std::min<std::int64_t>(rec.Time - pos, Ticks - pos);
+        if (d > 0) {
+            us += TicksToUs(d, tempo, FDivision);
+            pos += d;
+        }
+        tempo = rec.Value;
+        return true;
+    });
+    if (pos < Ticks)
+        us += TicksToUs(Ticks - pos, tempo, FDivision);
+    return us;
+}
+
+std::int32_t TMidiPlayer::MicrosecondsToTicks64(std::int64_t Microseconds) const
+{
+    const std::int64_t target = Microseconds;
+    std::int64_t ticks = 0;
+    std::int64_t acc = 0;
+    std::int64_t tempo = 500000;
+    ForEach(*Events, ME_TEMPO, [&](const TMidiEventRec& rec) {
+        if (acc >= target)
+            return false;
+        const std::int64_t d = rec.Time - ticks;
+        if (d > 0) {
+            const std::int64_t u = TicksToUs(d, tempo, FDivision);
+            if (target < acc + u) {
+                ticks += UsToTicks(target - acc, tempo, FDivision);
+                acc = target;
+            } else {
+                ticks += d;
+                acc += u;
+            }
+        }
+        tempo = rec.Value;
+        return true;
+    });
+    if (acc < target)
+        ticks += UsToTicks(target - acc, tempo, FDivision);
+    return Clamp32(ticks);
+}
+
+std::int32_t TMidiPlayer::TicksToBars(std::int32_t Ticks) const
+{
+    const TMidiEventRec* first = Events->Find(ME_TIMESIG, 0, false);
+    if (first == nullptr)
+        return 0;
+    std::int64_t start = first->Time;
+    std::int64_t perBar = TicksPerBar(*first, FDivision);
+    std::int64_t bars = 0;
+    bool skippedFirst = false;
+    ForEach(*Events, ME_TIMESIG, [&](const TMidiEventRec& rec) {
+        if (!skippedFirst) {
+            skippedFirst = true;
+            return true;
+        }
+        if (rec.Time >= Ticks)
+            return false;
+        bars += BarsIn(rec.Time - start, perBar);
+        start = rec.Time;
+        perBar = TicksPerBar(rec, FDivision);
+        return true;
+    });
+    bars += BarsIn(Ticks - start, perBar);
+    return Clamp32(bars);
+}
+
+std::int32_t TMidiPlayer::BarsToTicks(std::int32_t Bars) const
+{
+    const TMidiEventRec* first = Events->Find(ME_TIMESIG, 0, false);
+    if (first == nullptr)
+        return 0;
+    std::int64_t start = first->Time;
+    std::int64_t perBar = TicksPerBar(*first, FDivision);
+    std::int64_t count = 0;
+    bool skippedFirst = false;
+    ForEach(*Events, ME_TIMESIG, [&](const TMidiEventRec& rec) {
+        if (!skippedFirst) {
+            skippedFirst = true;
+            return true;
+        }
+        const std::int64_t k = BarsIn(rec.Time - start, perBar);
+        if (count + k >= Bars)
+            return false;
+        count += k;
+        start = rec.Time;
+        perBar = TicksPerBar(rec, FDivision);
+        return true;
+    });
+    return Clamp32(start + (Bars - count) * perBar);
+}
+
+} // namespace tcr
