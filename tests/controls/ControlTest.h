@@ -1,0 +1,57 @@
+// Helpers shared by the controls' tests: mouse moves sent straight to a
+// widget (also to points outside it, as under a mouse capture), waiting for
+// a condition, and reading pixels of a grabbed widget.
+#pragma once
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QMouseEvent>
+#include <QTest>
+#include <QWidget>
+
+#include <functional>
+
+namespace tcr::test {
+
+inline void SendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button,
+                      Qt::MouseButtons buttons)
+{
+    QMouseEvent e(type, QPointF(pos), QPointF(w->mapToGlobal(pos)), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+inline void MoveWithLeft(QWidget* w, QPoint pos)
+{
+    SendMouse(w, QEvent::MouseMove, pos, Qt::NoButton, Qt::LeftButton);
+}
+
+// Processes events until cond holds or ms pass; returns cond().
+inline bool WaitFor(const std::function<bool()>& cond, int ms = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!cond() && t.elapsed() < ms)
+        QTest::qWait(10);
+    return cond();
+}
+
+inline QImage Grab(QWidget* w)
+{
+    return w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The pixel as 0xffRRGGBB, to compare with QColor::rgb().
+inline QRgb Pixel(const QImage& img, int x, int y)
+{
+    return img.pixel(x, y) | 0xff000000u;
+}
+
+// Shows a widget as its own window and waits until it is exposed.
+inline void ShowAndWait(QWidget* w)
+{
+    w->show();
+    (void)QTest::qWaitForWindowExposed(w);
+}
+
+} // namespace tcr::test
