@@ -41,8 +41,12 @@ void TIniFile::Load()
     sections_.clear();
     sections_.push_back(Section{});
     std::string data;
-    if (!ReadWholeFile(fileName_, data))
-        return;
+    try {
+        if (!ReadWholeFile(fileName_, data))
+            return;
+    } catch (const EInOutError&) {
+        return; // an unreadable file reads as an empty one
+    }
     std::size_t i = 0;
     while (i < data.size()) {
         std::size_t e = i;

@@ -106,8 +106,10 @@ bool ReadWholeFile(const std::string& path, std::string& data)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
+            const int err = errno;
             ::close(fd);
-            return false;
+            data.clear();
+            throw EInOutError("Read error on " + path + ": " + std::strerror(err));
         }
         if (n == 0)
             break;

@@ -31,7 +31,8 @@ bool ForceDirectories(const std::string& path);
 // Size in bytes, or -1 when there is no such file.
 std::int64_t FileSizeOf(const std::string& path);
 
-// Reads a whole file; False when it cannot be opened or read (a folder too).
+// Reads a whole file; False when it cannot be opened (a folder counts as
+// that). A read error after opening raises EInOutError.
 bool ReadWholeFile(const std::string& path, std::string& data);
 
 // Writes data to a temporary file beside path, flushes it to disk and

@@ -1,4 +1,4 @@
-#include "TempDir.h"
+#include "tests/platform/TempDir.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Exceptions.h"
 

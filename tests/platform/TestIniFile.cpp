@@ -1,4 +1,4 @@
-#include "TempDir.h"
+#include "tests/platform/TempDir.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/StringList.h"
 

@@ -1,5 +1,5 @@
 // Progress bar values, the hourglass nesting, paths and folders.
-#include "TempDir.h"
+#include "tests/platform/TempDir.h"
 #include "platform/core/Cursor.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/MessageBox.h"
