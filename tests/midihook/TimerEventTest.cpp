@@ -1,0 +1,370 @@
+// TimerEvent and SecEvent called directly, period by period, on a control
+// record and event list made by hand.
+#include "tests/midihook/HookTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace tcr::test {
+namespace {
+
+class TimerEventTest : public HookTest {
+protected:
+
+    void Tick(int periods = 1) {
+        for (int i = 0; i < periods; ++i)
+            TimerEvent(1, 0, reinterpret_cast<DWORD_PTR>(&ctl), 0, 0);
+    }
+    // Periods until BeatCount reaches count (at most limit).
+    int TickUntilBeat(int count, int limit = 5000) {
+        int periods = 0;
+        while (ctl.BeatCount.load() < count && periods < limit) {
+            Tick();
+            ++periods;
+        }
+        return periods;
+    }
+    std::vector<std::uint32_t> BeatIndices() {
+        std::vector<std::uint32_t> out;
+        for (const Posted& p : Recorder::Instance().PostedOf(MPM_BEAT))
+            out.push_back(MpmValue(p.wParam));
+        return out;
+    }
+    // The sent messages with this status byte.
+    std::vector<DWORD> SentWithStatus(DWORD status) {
+        std::vector<DWORD> out;
+        for (DWORD m : Recorder::Instance().SentMessages())
+            if ((m & 0xFF) == status)
+                out.push_back(m);
+        return out;
+    }
+};
+
+TEST_F(TimerEventTest, WithNoOutputNothingChangesNotEvenTheLeadIn) {
+    events.Add(0, 0x90, 60, 100, 0);
+    ctl.Out = 0;
+    ctl.StartDelay = 3;
+    Tick(10);
+    EXPECT_EQ(ctl.StartDelay.load(), 3);
+    EXPECT_EQ(ctl.Now.load(), 0);
+    EXPECT_EQ(events.PlayIndex.load(), 0);
+    EXPECT_TRUE(Recorder::Instance().PostedList().empty());
+    EXPECT_TRUE(Recorder::Instance().SentList().empty());
+}
+
+TEST_F(TimerEventTest, LeadInOf50PeriodsThenTheFirstEventsPlay) {
+    events.Add(0, 0x90, 60, 100, 0);
+    ctl.StartDelay = 50;
+    Tick(50);
+    EXPECT_EQ(ctl.StartDelay.load(), 0);
+    EXPECT_EQ(ctl.Now.load(), 0);
+    EXPECT_TRUE(Recorder::Instance().PostedList().empty());
+    EXPECT_TRUE(Recorder::Instance().SentList().empty());
+    Tick();
+    EXPECT_EQ(Recorder::Instance().SentMessages(), std::vector<DWORD>{Short(0x90, 60, 100)});
+    EXPECT_EQ(ctl.Now.load(), 96);
+}
+
+struct StepCase {
+    std::int32_t usPerTick;
+    std::int32_t tempoScale;
+    std::int32_t step; // tenths of ticks per period
+};
+
+TEST_F(TimerEventTest, PositionStepFollowsTempoAndScaleAndZeroDivisorsStopIt) {
+    const StepCase cases[] = {
+        {1041, 100, 96},  // 500,000 us per quarter at Division 480
+        {1041, 200, 192}, // twice as fast
+        {1041, 50, 48},
+        {0, 100, 0},      // no tempo applied yet
+        {1041, 0, 0},     // tempo scale 0
+        {1, 1000, 0},     // a scaled tick shorter than a microsecond
+    };
+    for (const StepCase& c : cases) {
+        ctl.Now = 1000;
+        ctl.UsPerTick = c.usPerTick;
+        ctl.TempoScale = c.tempoScale;
+        Tick();
+        EXPECT_EQ(ctl.Now.load(), 1000 + c.step)
+            << "UsPerTick " << c.usPerTick << ", TempoScale " << c.tempoScale;
+    }
+}
+
+struct BeatLenCase {
+    std::int32_t numerator, denominator;
+    int secondBeatPeriod; // first period whose position passes one beat length
+};
+
+TEST_F(TimerEventTest, BeatLengthIsDivisionTimesFourOverDenominator) {
+    // The first beat comes in the first period; the second once the position
+    // (96 tenths of ticks a period) passes BeatLen x 10.
+    const BeatLenCase cases[] = {
+        {6, 8, 26},  // 240 ticks: 2400 < 26 x 96
+        {2, 2, 101}, // 960 ticks
+        {4, 4, 51},  // 480 ticks
+    };
+    for (const BeatLenCase& c : cases) {
+        Fresh();
+        ctl.Numerator = c.numerator;
+        ctl.Denominator = c.denominator;
+        EXPECT_EQ(TickUntilBeat(1), 1);
+        EXPECT_EQ(TickUntilBeat(2), c.secondBeatPeriod - 1)
+            << c.numerator << "/" << c.denominator;
+    }
+}
+
+TEST_F(TimerEventTest, ClickLastsDivisionTimes500OverUsPerTick) {
+    Tick();
+    EXPECT_EQ(ctl.BeatCount.load(), 1);
+    EXPECT_EQ(ctl.BeatOffTime.load(), 96 + 2300);
+    // Beat-off is posted in every period past the click until the next beat:
+    // from period 25 (2400 > 2396) to period 51, the second beat's period.
+    Recorder::Instance().Clear();
+    Tick(50);
+    EXPECT_EQ(Recorder::Instance().PostedOf(MPM_BEATOFF).size(), 27u);
+    EXPECT_EQ(ctl.BeatCount.load(), 2);
+}
+
+struct MeterCase {
+    std::int32_t numerator;
+    std::vector<std::uint32_t> indices;
+};
+
+TEST_F(TimerEventTest, BeatIndicesAndClicksFollowTheBar) {
+    const MeterCase cases[] = {
+        {3, {0, 1, 2, 0, 1, 2, 0}},
+        {1, {0, 0, 0, 0}},
+        {0, {0, 0, 0}}, // a zero numerator gives index 0
+    };
+    for (const MeterCase& c : cases) {
+        Fresh();
+        ctl.Numerator = c.numerator;
+        ctl.Metronome = true;
+        ctl.DrumChannel = 9;
+        ctl.MetroNote = 76;
+        ctl.MetroVol = 100;
+        ctl.MetroNote2 = 77;
+        ctl.MetroVol2 = 60;
+        TickUntilBeat(static_cast<int>(c.indices.size()));
+        EXPECT_EQ(BeatIndices(), c.indices) << "numerator " << c.numerator;
+        std::vector<DWORD> expectedOns;
+        for (std::uint32_t i : c.indices)
+            expectedOns.push_back(i == 0 ? Short(0x99, 76, 100) : Short(0x99, 77, 60));
+        EXPECT_EQ(SentWithStatus(0x99), expectedOns);
+        // Each click ends with the note it started with; the one before the
+        // first beat (beat count 0) is not a first beat unless a bar has one.
+        const std::vector<DWORD> offs = SentWithStatus(0x89);
+        ASSERT_FALSE(offs.empty());
+        EXPECT_EQ(offs.front(), Short(0x89, c.numerator == 3 ? 77 : 76, 0));
+        for (DWORD off : offs)
+            EXPECT_TRUE(off == Short(0x89, 76, 0) || off == Short(0x89, 77, 0));
+    }
+}
+
+TEST_F(TimerEventTest, OneBeatPerPeriodWhenSeveralAreDue) {
+    ctl.Now = 480 * 10 * 5; // five beats behind
+    Tick();
+    EXPECT_EQ(ctl.BeatCount.load(), 1);
+    Tick(4);
+    EXPECT_EQ(ctl.BeatCount.load(), 5);
+}
+
+struct ZeroCase {
+    const char* field;
+    std::int32_t usPerTick, numerator, denominator;
+    std::uint16_t division;
+    std::int32_t now;       // after 200 periods
+    std::int32_t beatCount; // after 200 periods
+};
+
+TEST_F(TimerEventTest, ZeroDivisorsNeverStopTheTimer) {
+    const ZeroCase cases[] = {
+        {"UsPerTick", 0, 4, 4, 480, 0, 0},        // no position step, no beat due
+        {"Denominator", 1041, 4, 0, 480, 19200, 0}, // no beats
+        {"Numerator", 1041, 0, 4, 480, 19200, 4},   // beats at index 0
+        {"Division", 1041, 4, 4, 0, 19200, 200},    // a beat every period
+    };
+    for (const ZeroCase& c : cases) {
+        Fresh();
+        events.Add(1, 0x90, 60, 100, 0);
+        ctl.UsPerTick = c.usPerTick;
+        ctl.Numerator = c.numerator;
+        ctl.Denominator = c.denominator;
+        ctl.Division = c.division;
+        ctl.Metronome = true;
+        Tick(200);
+        EXPECT_EQ(ctl.Now.load(), c.now) << c.field;
+        EXPECT_EQ(ctl.BeatCount.load(), c.beatCount) << c.field;
+        EXPECT_EQ(Recorder::Instance().PostedOf(MPM_SONGEND).empty(), c.now == 0) << c.field;
+    }
+}
+
+TEST_F(TimerEventTest, DueEventsPlayInListOrderAndMetaEventsArePostedWithTheirRecord) {
+    events.Add(0, 0x90, 60, 100, 0);
+    events.Add(0, 0x90, 64, 90, 0); // same tick: same period, list order
+    events.Add(0, ME_LYRIC, 3, 0, 0);
+    events.Add(0, ME_MARKER, 0, 0, 0);
+    events.Add(10, ME_TEMPO, 0, 0, 400000);
+    events.Add(10, ME_TIMESIG, 3, 4, 0);
+    events.Add(10, ME_KEYSIG, 0xFD, 0, 0);
+    events.Add(20, 0xF0, 6, 0, 0);
+    events.Add(20, 0xF7, 3, 1, 0);
+    events.Add(20, 0x01, 0, 0, 0); // a kind the player does not store: nothing
+    events.Add(30, 0x80, 60, 0, 0);
+    ctl.SongEpoch = 7;
+    ctl.Denominator = 0; // no beats in the way
+
+    Tick(); // position 96: the events at tick 0
+    EXPECT_EQ(Recorder::Instance().SentMessages(),
+              (std::vector<DWORD>{Short(0x90, 60, 100), Short(0x90, 64, 90)}));
+    EXPECT_EQ(events.PlayIndex.load(), 4);
+    Tick(); // 192: tick 10
+    EXPECT_EQ(events.PlayIndex.load(), 7);
+    Tick(); // 288: tick 20
+    EXPECT_EQ(events.PlayIndex.load(), 10);
+    EXPECT_TRUE(Recorder::Instance().PostedOf(MPM_SONGEND).empty());
+    Tick(); // 384: tick 30, the last event, and the song's end
+    EXPECT_EQ(events.PlayIndex.load(), 11);
+
+    struct Expect {
+        UINT msg;
+        int index;
+    };
+    const Expect expected[] = {{MPM_SYBIL, 2},   {MPM_MARKER, 3}, {MPM_TEMPO, 4},
+                               {MPM_TIMESIG, 5}, {MPM_KEYSIG, 6}, {MPM_SYSEX, 7},
+                               {MPM_SYSEX, 8},   {MPM_SONGEND, -1}};
+    std::vector<Posted> posted = Recorder::Instance().PostedList();
+    std::erase_if(posted, [](const Posted& p) { return p.msg == MPM_BEATOFF; });
+    ASSERT_EQ(posted.size(), std::size(expected));
+    for (std::size_t i = 0; i < posted.size(); ++i) {
+        EXPECT_EQ(posted[i].wnd, kWnd);
+        EXPECT_EQ(posted[i].msg, expected[i].msg) << i;
+        EXPECT_EQ(MpmEpoch(posted[i].wParam), 7u);
+        EXPECT_EQ(MpmValue(posted[i].wParam), 0u);
+        const LPARAM param =
+            expected[i].index < 0 ? 0 : reinterpret_cast<LPARAM>(events.EventAt(expected[i].index));
+        EXPECT_EQ(posted[i].lParam, param) << i;
+    }
+
+    // The song's end again in every period until the timers stop.
+    Recorder::Instance().Clear();
+    Tick(5);
+    EXPECT_EQ(Recorder::Instance().PostedOf(MPM_SONGEND).size(), 5u);
+    EXPECT_EQ(events.PlayIndex.load(), 11);
+}
+
+TEST_F(TimerEventTest, AnEmptyListEndsAtOnce) {
+    ctl.Denominator = 0;
+    Tick();
+    EXPECT_EQ(Recorder::Instance().PostedOf(MPM_SONGEND).size(), 1u);
+}
+
+struct ChannelCase {
+    const char* what;
+    bool synth;
+    std::uint8_t volume;
+    std::int32_t transpose;
+    int offChannel; // -1: all channels on
+    bool muteMSB;
+    bool progMap;
+    DWORD in;
+    std::vector<DWORD> sent;
+    std::optional<Posted> post; // wnd and epoch are checked separately
+};
+
+TEST_F(TimerEventTest, SongChannelMessagesGetVolumeTransposeSwitchesAndMaps) {
+    const ChannelCase cases[] = {
+        {"transposed and softened", false, 100, 5, -1, false, false, Short(0x90, 125, 100),
+         {Short(0x90, 118, 73)}, {}},
+        {"folded up by octaves", false, 127, -5, -1, false, false, Short(0x91, 3, 100),
+         {Short(0x91, 10, 100)}, {}},
+        {"velocity floors at 0", false, 50, 0, -1, false, false, Short(0x90, 60, 20),
+         {Short(0x90, 60, 0)}, {}},
+        {"note-off the same as note-on", false, 100, 5, -1, false, false, Short(0x80, 125, 64),
+         {Short(0x80, 118, 37)}, {}},
+        {"drum channel not shifted", false, 100, 5, -1, false, false, Short(0x99, 125, 100),
+         {Short(0x99, 125, 73)}, {}},
+        {"far transposition folds", false, 127, -1000000, -1, false, false, Short(0x90, 60, 1),
+         {Short(0x90, 8, 1)}, {}},
+        {"synthesizer does it itself", true, 100, 5, -1, false, false, Short(0x90, 125, 100),
+         {Short(0x90, 125, 100)}, {}},
+        {"switched-off channel", true, 127, 0, 3, false, false, Short(0x93, 60, 100), {}, {}},
+        {"switched-off channel, note-off", false, 127, 0, 3, false, false, Short(0x83, 60, 0),
+         {}, {}},
+        {"pitch bend on a switched-off channel", false, 10, 5, 3, false, false,
+         Short(0xE3, 0, 64), {Short(0xE3, 0, 64)}, {}},
+        {"channel pressure", false, 10, 5, -1, false, false, Short(0xD3, 50, 0),
+         {Short(0xD3, 50, 0)}, {}},
+        {"key pressure", false, 10, 5, -1, false, false, Short(0xA0, 60, 30),
+         {Short(0xA0, 60, 30)}, {}},
+        {"volume controller on a switched-off channel", true, 127, 0, 3, false, false,
+         Short(0xB3, 7, 90), {Short(0xB3, 7, 90)}, Posted{kWnd, MPM_CHANVOL, 3, 90}},
+        {"bank select MSB muted", true, 127, 0, -1, true, false, Short(0xB0, 0, 1), {}, {}},
+        {"bank select MSB", true, 127, 0, -1, false, false, Short(0xB0, 0, 1),
+         {Short(0xB0, 0, 1)}, {}},
+        {"bank select LSB with the MSB muted", true, 127, 0, -1, true, false,
+         Short(0xB0, 32, 1), {Short(0xB0, 32, 1)}, {}},
+        {"program map on", true, 127, 0, -1, false, true, Short(0xC4, 5, 0),
+         {Short(0xC4, 9, 0)}, Posted{kWnd, MPM_PROGCHANGE, 4, 5}},
+        {"program map off", true, 127, 0, -1, false, false, Short(0xC4, 5, 0),
+         {Short(0xC4, 5, 0)}, Posted{kWnd, MPM_PROGCHANGE, 4, 5}},
+    };
+    for (const ChannelCase& c : cases) {
+        Fresh();
+        ctl.Denominator = 0; // no beats
+        ctl.DrumChannel = 9;
+        ctl.SynthFlag = c.synth;
+        ctl.Volume = c.volume;
+        ctl.Transpose = c.transpose;
+        ctl.MuteMSBBank = c.muteMSB;
+        ctl.EnableProgMap = c.progMap;
+        ctl.ProgMap[5] = 9; // so that the map shows
+        ctl.SongEpoch = 2;
+        if (c.offChannel >= 0)
+            ctl.ChannelOn[c.offChannel] = false;
+        events.Add(0, static_cast<std::uint8_t>(c.in & 0xFF), static_cast<std::uint8_t>(c.in >> 8),
+                   static_cast<std::uint16_t>(c.in >> 16), 0);
+        Tick();
+        EXPECT_EQ(Recorder::Instance().SentMessages(), c.sent) << c.what;
+        for (const Sent& s : Recorder::Instance().SentList())
+            EXPECT_EQ(s.out, kOut);
+        std::vector<Posted> posted = Recorder::Instance().PostedList();
+        std::erase_if(posted, [](const Posted& p) {
+            return p.msg == MPM_SONGEND || p.msg == MPM_BEATOFF;
+        });
+        ASSERT_EQ(posted.size(), c.post ? 1u : 0u) << c.what;
+        if (c.post) {
+            EXPECT_EQ(posted[0].wnd, kWnd);
+            EXPECT_EQ(posted[0].msg, c.post->msg) << c.what;
+            EXPECT_EQ(MpmEpoch(posted[0].wParam), 2u);
+            EXPECT_EQ(MpmValue(posted[0].wParam), c.post->wParam) << c.what;
+            EXPECT_EQ(posted[0].lParam, c.post->lParam) << c.what;
+        }
+    }
+}
+
+TEST_F(TimerEventTest, WithoutTheServicesNothingIsCalled) {
+    MidiHookSetServices(nullptr);
+    events.Add(0, 0x90, 60, 100, 0);
+    Tick(3);
+    SecEvent(2, 0, kWnd, 0, 0);
+    EXPECT_TRUE(Recorder::Instance().PostedList().empty());
+    EXPECT_TRUE(Recorder::Instance().SentList().empty());
+    EXPECT_EQ(events.PlayIndex.load(), 1); // the song still moves
+}
+
+TEST_F(TimerEventTest, SecEventPostsAnEmptyMessageToItsWindow) {
+    SecEvent(2, 0, 0x4242, 0, 0);
+    const std::vector<Posted> posted = Recorder::Instance().PostedList();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].wnd, HWND(0x4242));
+    EXPECT_EQ(posted[0].msg, MPM_WM_NULL);
+    EXPECT_EQ(posted[0].wParam, 0u);
+    EXPECT_EQ(posted[0].lParam, 0);
+}
+
+} // namespace
+} // namespace tcr::test
