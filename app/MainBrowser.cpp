@@ -1,0 +1,290 @@
+// The database browser of the main window: selectors, the file list, its
+// header and sorting, the selector caption and the status line.
+#include "app/Browser.h"
+#include "app/FileListModel.h"
+#include "app/MainTunecrate.h"
+#include "app/QtText.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTreeView>
+
+namespace tcr {
+
+namespace {
+// The hourglass for the lifetime of a refill, also when it fails.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+void ShowStrings(QListWidget* list, const TStringList& strings)
+{
+    QStringList items;
+    items.reserve(strings.Count());
+    for (int i = 0; i < strings.Count(); ++i)
+        items << FromAnsi(strings[i]);
+    list->setUpdatesEnabled(false);
+    list->clear();
+    list->addItems(items);
+    list->setCurrentRow(-1);
+    list->clearSelection();
+    list->setUpdatesEnabled(true);
+}
+} // namespace
+
+int TMainTunecrate::SelKind() const
+{
+    return SelCombo->currentIndex();
+}
+
+const std::vector<TMidiFile*>& TMainTunecrate::Rows() const
+{
+    return FileModel->Rows();
+}
+
+std::vector<int> TMainTunecrate::SelectedRows() const
+{
+    std::vector<int> rows;
+    for (const QModelIndex& i : FileList->selectionModel()->selectedRows())
+        rows.push_back(i.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void TMainTunecrate::SetListSelection(const std::vector<int>& rows)
+{
+    QItemSelection sel;
+    for (int r : rows)
+        sel.select(FileModel->index(r, 0), FileModel->index(r, 11));
+    FileList->selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect);
+}
+
+void TMainTunecrate::SelComboChange(QObject* sender)
+{
+    SelValue.clear();
+    const int kind = SelKind();
+    const TStringList* values = nullptr;
+    switch (kind) {
+    case skAll:
+        selItems_.Clear();
+        SelList->clear();
+        FillFileList();
+        break;
+    case skFindResult:
+        selItems_.Clear();
+        SelList->clear();
+        ShowFindResult(sender != nullptr && sender == DuplicatesDialog);
+        break;
+    case skArtists: values = &Artists; break;
+    case skMakers: values = &Makers; break;
+    case skDirectories: values = &Directories; break;
+    case skTypes: values = &TypeNames; break;
+    case skCustom: values = &CustomList; break;
+    default: break;
+    }
+    if (values) {
+        selItems_ = *values;
+        ShowStrings(SelList, selItems_);
+    }
+    miCustomAdd->setVisible(kind == skCustom);
+    miCustomRemove->setVisible(kind == skCustom);
+    miCustomScan->setVisible(kind == skDirectories);
+    SelList->setCurrentRow(-1);
+    SelIndex = -1;
+    UpdateStatus();
+}
+
+void TMainTunecrate::SelListClick()
+{
+    if (SelKind() == skFindResult)
+        ShowFindResult(false);
+    else
+        FillFileList();
+    SelIndex = SelList->currentRow();
+    UpdateSelectorCaption();
+    UpdateStatus();
+}
+
+void TMainTunecrate::FillFileList()
+{
+    const int row = SelList->currentRow();
+    if (row >= 0 && row < selItems_.Count() && SelList->currentItem() && SelList->currentItem()->isSelected())
+        SelValue = selItems_[row];
+    WaitCursor wait;
+    FileModel->SetRows(FilterRecords(Database, SelKind(), SelValue));
+    UpdateSelectorCaption();
+}
+
+void TMainTunecrate::ShowFindResult(bool select)
+{
+    std::vector<TMidiFile*> rows(FindResults.begin(), FindResults.end());
+    FileModel->SetRows(rows);
+    if (select) {
+        std::vector<int> marked;
+        for (int i = 0; i < static_cast<int>(rows.size()); ++i)
+            if (rows[i]->Flags & mfMarked)
+                marked.push_back(i);
+        SetListSelection(marked);
+    }
+    UpdateSelectorCaption();
+}
+
+void TMainTunecrate::UpdateSelectorCaption()
+{
+    const std::string kind = ToAnsi(SelCombo->currentText());
+    Panel3->setText(FromAnsi(SelectorCaption(kind, SelValue, static_cast<std::int64_t>(Rows().size()),
+                                             static_cast<std::int64_t>(Database.size()))));
+}
+
+void TMainTunecrate::RebuildSelectorLists()
+{
+    for (TMyStringList* l : {&Artists, &Makers, &Directories}) {
+        l->BeginUpdate();
+        l->Clear();
+    }
+    Artists.Add("[Unknown]");
+    Artists.Add("[Title Known]");
+    Makers.Add("[Unknown]");
+    for (const auto& rec : Database) {
+        Makers.AddSorted(rec->Maker);
+        Artists.AddSorted(rec->Artist);
+        Directories.AddSorted(rec->Path);
+    }
+    for (TMyStringList* l : {&Artists, &Makers, &Directories}) {
+        l->EndUpdate();
+        l->OnChange = [this, l] { SelectorListChanged(l); };
+    }
+}
+
+void TMainTunecrate::SelectorListChanged(const TMyStringList* sender)
+{
+    const int kind = SelKind();
+    if (!((kind == skArtists && sender == &Artists) || (kind == skMakers && sender == &Makers) ||
+          (kind == skDirectories && sender == &Directories)))
+        return;
+    const int top = SelList->verticalScrollBar()->value();
+    selItems_ = *sender;
+    ShowStrings(SelList, selItems_);
+    SelList->verticalScrollBar()->setValue(top);
+}
+
+void TMainTunecrate::UpdateStatus()
+{
+    const std::vector<int> rows = SelectedRows();
+    const bool any = !rows.empty();
+    EArtist->setEnabled(any);
+    ETitle->setEnabled(any);
+    EComment->setEnabled(any);
+    if (rows.size() == 1) {
+        int current = FileList->selectionModel()->currentIndex().row();
+        if (!FileModel->Record(current))
+            current = rows.front();
+        const TMidiFile& rec = *FileModel->Record(current);
+        EArtist->setText(FromAnsi(rec.Artist));
+        ETitle->setText(FromAnsi(rec.Title));
+        EComment->setText(FromAnsi(rec.Comment));
+        StatusText = OneFileText(rec);
+    } else {
+        EArtist->clear();
+        ETitle->clear();
+        EComment->clear();
+        std::int64_t total = 0; // 64 bits: thousands of files pass 2 GB
+        for (int r : rows)
+            total += FileModel->Record(r)->Size;
+        StatusText = SelectionText(static_cast<std::int64_t>(rows.size()), total);
+    }
+    pnlHint->setText(FromAnsi(StatusText));
+}
+
+void TMainTunecrate::RefreshVisibleSelection()
+{
+    FileList->viewport()->update();
+    FileListIcons->viewport()->update();
+}
+
+void TMainTunecrate::FileListMouseDown()
+{
+    QAbstractItemView* view = FileListIcons->isVisible() ? static_cast<QAbstractItemView*>(FileListIcons)
+                                                         : static_cast<QAbstractItemView*>(FileList);
+    if (!view->hasFocus())
+        view->setFocus();
+    const std::size_t n = SelectedRows().size();
+    for (QAction* a : FilePopup->actions()) {
+        bool ok = false;
+        const int tag = a->data().toInt(&ok);
+        if (!ok)
+            continue;
+        if (tag == 2)
+            a->setEnabled(n >= 1);
+        else if (tag == 1)
+            a->setEnabled(n == 1);
+    }
+}
+
+void TMainTunecrate::miSelectAllClick()
+{
+    FileList->selectAll();
+    (FileListIcons->isVisible() ? static_cast<QWidget*>(FileListIcons) : FileList)->setFocus();
+    UpdateStatus();
+}
+
+void TMainTunecrate::HeaderSectionClick(int column)
+{
+    if (column < 0 || column > 11)
+        return;
+    SortColumn = column;
+    SortRecords(Database, column);
+    if (SelKind() == skFindResult) {
+        SortRecords(FindResults, column);
+        ShowFindResult(false);
+    } else {
+        FillFileList();
+    }
+    FileModel->SortColumnChanged();
+    FileList->header()->viewport()->update();
+}
+
+void TMainTunecrate::FileScrollChange(int position)
+{
+    // The header begins with the column at the scroll bar's position.
+    header_rebuilding_ = true;
+    QHeaderView* header = FileList->header();
+    for (int c = 0; c < 12; ++c) {
+        header->setSectionHidden(c, c < position);
+        if (c >= position)
+            header->resizeSection(c, ColWidths[c]);
+    }
+    header_rebuilding_ = false;
+    FileList->viewport()->update();
+}
+
+void TMainTunecrate::miViewListClick()
+{
+    miViewList->setChecked(true);
+    miViewDetails->setChecked(false);
+    FileList->setVisible(false);
+    FileScroll->setVisible(false);
+    FileListIcons->setVisible(true);
+    FileModel->SetListColumns(FileListIcons);
+}
+
+void TMainTunecrate::miViewDetailsClick()
+{
+    miViewList->setChecked(false);
+    miViewDetails->setChecked(true);
+    FileListIcons->setVisible(false);
+    FileList->setVisible(true);
+    FileScroll->setVisible(true);
+}
+
+} // namespace tcr

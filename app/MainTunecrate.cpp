@@ -1,0 +1,655 @@
+// The main window's form: panels, menus, media panel and status line.
+#include "app/MainTunecrate.h"
+
+#include "app/FileListModel.h"
+#include "app/HintRoute.h"
+#include "app/QtText.h"
+#include "platform/core/IniFile.h"
+#include "platform/core/MessageBox.h"
+#include "platform/core/Paths.h"
+
+#ifdef TCR95_HAVE_PLAYER
+#include "midi/Midiplay.h"
+#endif
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <QSlider>
+#include <QSplitter>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace tcr {
+
+QString ProgramDir;
+int SortColumn = -1;
+TMainTunecrate* MainTunecrate = nullptr;
+
+namespace {
+// Hints reach the status line through the status tips; controls show them
+// as tool tips too.
+template <class W> W* Hinted(W* w, const char* hint)
+{
+    w->setStatusTip(QString::fromLatin1(hint));
+    w->setToolTip(QString::fromLatin1(hint));
+    return w;
+}
+
+QAction* AddItem(QMenu* menu, const char* text, const QKeySequence& key = {}, const char* hint = nullptr)
+{
+    QAction* a = menu->addAction(QString::fromLatin1(text));
+    if (!key.isEmpty())
+        a->setShortcut(key);
+    if (hint)
+        a->setStatusTip(QString::fromLatin1(hint));
+    return a;
+}
+
+QToolButton* MediaButton(QWidget* parent, const QString& icon, const char* name, const char* hint)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setIcon(QIcon(icon));
+    b->setAutoRaise(false);
+    b->setFocusPolicy(Qt::NoFocus);
+    if (hint)
+        Hinted(b, hint);
+    return b;
+}
+
+QLabel* DisplayLabel(QWidget* parent, const char* text, int px, bool bold = false, bool italic = false)
+{
+    auto* l = new QLabel(QString::fromLatin1(text), parent);
+    QFont f = l->font();
+    f.setPixelSize(px);
+    f.setBold(bold);
+    f.setItalic(italic);
+    l->setFont(f);
+    l->setStyleSheet("color: #5dff7a; background: transparent;");
+    return l;
+}
+} // namespace
+
+TMainTunecrate::TMainTunecrate(const QStringList& args, TAboutDlg* splash, QWidget* parent)
+    : QMainWindow(parent), args_(args), splash_(splash)
+{
+    setObjectName("MainTunecrate");
+#ifdef TCR95_HAVE_PLAYER
+    Player = new TMidiPlayer();
+    Player->SetDrumChannel(9);
+#endif
+    BuildForm();
+    // The form is defined disabled; the splash's closing enables it.
+    SetFormEnabled(false);
+    FormCreate();
+}
+
+TMainTunecrate::~TMainTunecrate()
+{
+    SetHintHandler(nullptr);
+    if (MainTunecrate == this)
+        MainTunecrate = nullptr;
+    // Rows and selector lists refer to the records: drop them first.
+    FileModel->SetRows({});
+    FindResults.clear();
+    Database.clear();
+#ifdef TCR95_HAVE_PLAYER
+    delete Player; // closes the MIDI devices
+    Player = nullptr;
+#endif
+}
+
+void TMainTunecrate::BuildForm()
+{
+    resize(635, 330);
+    auto* central = new QWidget(this);
+    central->setObjectName("MainContents");
+    setCentralWidget(central);
+    auto* v = new QVBoxLayout(central);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+
+    // PnlInfo: the artist, title and comment edits of the selection.
+    PnlInfo = new QWidget(central);
+    PnlInfo->setObjectName("PnlInfo");
+    PnlInfo->setFixedHeight(32);
+    Label1 = new QLabel("&Artist:", PnlInfo);
+    labTitle = new QLabel("&Title:", PnlInfo);
+    labComment = new QLabel("&Comment:", PnlInfo);
+    EArtist = Hinted(new QLineEdit(PnlInfo), "Enter the artist/author of the song here");
+    ETitle = Hinted(new QLineEdit(PnlInfo), "Enter the title of the song here");
+    EComment = Hinted(new QLineEdit(PnlInfo), "Enter a comment here");
+    EArtist->setObjectName("EArtist");
+    ETitle->setObjectName("ETitle");
+    EComment->setObjectName("EComment");
+    Label1->setBuddy(EArtist);
+    labTitle->setBuddy(ETitle);
+    labComment->setBuddy(EComment);
+    PnlInfo->installEventFilter(this);
+
+    v->addWidget(PnlInfo);
+    v->addWidget(BuildMediaPanel());
+    v->addWidget(BuildBrowser(), 1);
+    v->addWidget(BuildStatusBar());
+
+    BuildMenus();
+
+    Timer = new QTimer(this);
+    Timer->setInterval(200);
+    connect(Timer, &QTimer::timeout, this, &TMainTunecrate::TimerTimer);
+    Timer->start();
+
+    setStyleSheet(R"(
+        #PnlMedia { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #3b4252, stop:1 #242933);
+                    border-top: 1px solid #4c566a; border-bottom: 1px solid #1b1f27; }
+        #PnlMedia QToolButton { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #5e6779, stop:1 #3b4252);
+                    border: 1px solid #1b1f27; border-radius: 3px; padding: 1px; }
+        #PnlMedia QToolButton:hover { background: #6d7890; }
+        #PnlMedia QToolButton:checked, #PnlMedia QToolButton:pressed { background: #81a1c1; }
+        #PnlMedia QToolButton:disabled { background: #353b47; }
+        #pnlDisplay { background: black; border: 2px inset #1b1f27; border-radius: 3px; }
+        #Panel3 { font-weight: bold; padding-left: 2px;
+                  background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 palette(light), stop:1 palette(button)); }
+        #StatusBar QLabel { padding-left: 3px; }
+    )");
+}
+
+QWidget* TMainTunecrate::BuildMediaPanel()
+{
+    PnlMedia = new QFrame(this);
+    PnlMedia->setObjectName("PnlMedia");
+    PnlMedia->setFixedHeight(48);
+    Hinted(PnlMedia, "Click and drag to move the mediapanel");
+
+    auto* h = new QHBoxLayout(PnlMedia);
+    h->setContentsMargins(6, 2, 4, 2);
+    h->setSpacing(4);
+
+    auto* left = new QVBoxLayout;
+    left->setSpacing(2);
+    PlayCombo = Hinted(new QComboBox(PnlMedia), "Use the PlayList to choose a song to play now/next");
+    PlayCombo->setObjectName("PlayCombo");
+    PlayCombo->setFixedWidth(198);
+    PlayCombo->setFocusPolicy(Qt::NoFocus);
+    left->addWidget(PlayCombo);
+    auto* transport = new QHBoxLayout;
+    transport->setSpacing(2);
+    PlayBtn = MediaButton(PnlMedia, ":/app/play.png", "PlayBtn", "Plays the midifile currently visible in the PlayList");
+    StopBtn = MediaButton(PnlMedia, ":/app/stop.png", "StopBtn", "Stops the currently playing song");
+    btnPrev = MediaButton(PnlMedia, ":/app/prev.png", "btnPrev", nullptr);
+    btnNext = MediaButton(PnlMedia, ":/app/next.png", "btnNext", nullptr);
+    for (QToolButton* b : {PlayBtn, StopBtn, btnPrev, btnNext}) {
+        b->setFixedSize(49, 20);
+        b->setIconSize(QSize(14, 14));
+        transport->addWidget(b);
+    }
+    StopBtn->setEnabled(false);
+    btnPrev->setEnabled(false);
+    btnNext->setEnabled(false);
+    left->addLayout(transport);
+    h->addLayout(left);
+
+    auto* toggles = new QVBoxLayout;
+    toggles->setSpacing(1);
+    btnIntro = MediaButton(PnlMedia, ":/app/intro.png", "btnIntro",
+                           "Introscan (to adjust intro-time, goto the Midi->Options menu)");
+    btnRepeat = MediaButton(PnlMedia, ":/app/repeat.png", "btnRepeat", "Repeat playlist");
+    btnRandom = MediaButton(PnlMedia, ":/app/random.png", "btnRandom", "Randomize playlist");
+    for (QToolButton* b : {btnIntro, btnRepeat, btnRandom}) {
+        b->setCheckable(true);
+        b->setFixedSize(22, 13);
+        b->setIconSize(QSize(10, 10));
+        toggles->addWidget(b);
+    }
+    h->addLayout(toggles);
+
+    // The black display: tempo, meter, key, type, bar and time.
+    pnlDisplay = new QFrame(PnlMedia);
+    pnlDisplay->setObjectName("pnlDisplay");
+    pnlDisplay->setFixedSize(92, 44);
+    labTempo = Hinted(DisplayLabel(pnlDisplay, "120", 10), "Tempo");
+    labMeter = Hinted(DisplayLabel(pnlDisplay, "4/4", 10), "Time signature");
+    labKey = DisplayLabel(pnlDisplay, "Cmaj", 10);
+    labType = DisplayLabel(pnlDisplay, "--", 10);
+    labBars = Hinted(DisplayLabel(pnlDisplay, "0", 10), "Current bar, click to set locator in bar-mode");
+    labBars->setAlignment(Qt::AlignRight);
+    labTime = Hinted(DisplayLabel(pnlDisplay, "0'00", 19, true, true), "Elapsed time, click to set locator in time-mode");
+    labTime->setAlignment(Qt::AlignRight | Qt::AlignBottom);
+    labTempo->setGeometry(4, 1, 28, 13);
+    labMeter->setGeometry(30, 1, 26, 13);
+    labKey->setGeometry(4, 14, 40, 13);
+    labType->setGeometry(4, 27, 28, 13);
+    labBars->setGeometry(62, 14, 24, 13);
+    labTime->setGeometry(28, 18, 60, 24);
+    h->addWidget(pnlDisplay);
+
+    // The time slider; the song position once a song is loaded.
+    auto* slider = new QSlider(Qt::Horizontal, PnlMedia);
+    slider->setObjectName("Locator");
+    slider->setRange(0, 0);
+    slider->setFocusPolicy(Qt::NoFocus);
+    Locator = slider;
+    h->addWidget(Locator, 1);
+    return PnlMedia;
+}
+
+QWidget* TMainTunecrate::BuildBrowser()
+{
+    PnlTreeFile = new QSplitter(Qt::Horizontal, this);
+    PnlTreeFile->setObjectName("PnlTreeFile");
+    PnlTreeFile->setChildrenCollapsible(false);
+    PnlTreeFile->setHandleWidth(4);
+
+    // The selector pane: kind above, values below.
+    PnlSelect = new QFrame(PnlTreeFile);
+    PnlSelect->setObjectName("PnlSelect");
+    PnlSelect->setMinimumWidth(4);
+    auto* sv = new QVBoxLayout(PnlSelect);
+    sv->setContentsMargins(2, 2, 0, 2);
+    sv->setSpacing(2);
+    SelCombo = Hinted(new QComboBox(PnlSelect),
+                      "This combobox changes the Selector from which you can choose another subset to display in the FileList");
+    SelCombo->setObjectName("SelCombo");
+    for (const char* kind : {"All", "Find Result", "Artists", "Makers", "Directories", "Types", "Custom"})
+        SelCombo->addItem(QString::fromLatin1(kind));
+    SelList = new QListWidget(PnlSelect);
+    SelList->setObjectName("SelList");
+    SelList->setUniformItemSizes(true);
+    SelList->setContextMenuPolicy(Qt::CustomContextMenu);
+    sv->addWidget(SelCombo);
+    sv->addWidget(SelList, 1);
+
+    // The file list with its caption, header and column scroll bar.
+    pnlFile = new QFrame(PnlTreeFile);
+    pnlFile->setObjectName("pnlFile");
+    pnlFile->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    auto* fv = new QVBoxLayout(pnlFile);
+    fv->setContentsMargins(1, 1, 1, 1);
+    fv->setSpacing(0);
+    Panel3 = Hinted(new QLabel(pnlFile), "Current selector");
+    Panel3->setObjectName("Panel3");
+    Panel3->setFixedHeight(21);
+
+    FileModel = new FileListModel(this);
+    FileList = new QTreeView(pnlFile);
+    FileList->setObjectName("FileList");
+    FileList->setModel(FileModel);
+    FileList->setRootIsDecorated(false);
+    FileList->setUniformRowHeights(true);
+    FileList->setAllColumnsShowFocus(true);
+    FileList->setAlternatingRowColors(true);
+    FileList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    FileList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FileList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FileList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FileList->setFrameShape(QFrame::NoFrame);
+    FileList->setIconSize(QSize(16, 16));
+    FileList->setItemDelegate(new FileListDelegate(FileList));
+    FileList->setContextMenuPolicy(Qt::CustomContextMenu);
+    FileList->setDragEnabled(true);
+    FileList->setSortingEnabled(false);
+    QHeaderView* header = FileList->header();
+    header->setObjectName("Header");
+    header->setSectionsMovable(false);
+    header->setSectionsClickable(true);
+    header->setStretchLastSection(false);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    Hinted(header, "Click to sort a column in the Filelist, slide to adjust columnwidths");
+
+    FileListIcons = new QListView(pnlFile);
+    FileListIcons->setObjectName("FileListIcons");
+    FileListIcons->setModel(FileModel);
+    {
+        QItemSelectionModel* own = FileListIcons->selectionModel();
+        FileListIcons->setSelectionModel(FileList->selectionModel());
+        delete own;
+    }
+    FileListIcons->setViewMode(QListView::ListMode);
+    FileListIcons->setFlow(QListView::TopToBottom);
+    FileListIcons->setWrapping(true);
+    FileListIcons->setResizeMode(QListView::Adjust);
+    FileListIcons->setUniformItemSizes(true);
+    FileListIcons->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    FileListIcons->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FileListIcons->setFrameShape(QFrame::NoFrame);
+    FileListIcons->setContextMenuPolicy(Qt::CustomContextMenu);
+    FileListIcons->setVisible(false);
+
+    FileScroll = new QScrollBar(Qt::Horizontal, pnlFile);
+    FileScroll->setObjectName("FileScroll");
+    FileScroll->setRange(0, 11);
+    FileScroll->setPageStep(1);
+    FileScroll->setFocusPolicy(Qt::NoFocus);
+
+    fv->addWidget(Panel3);
+    fv->addWidget(FileList, 1);
+    fv->addWidget(FileListIcons, 1);
+    fv->addWidget(FileScroll);
+
+    PnlTreeFile->addWidget(PnlSelect);
+    PnlTreeFile->addWidget(pnlFile);
+    PnlTreeFile->setStretchFactor(0, 0);
+    PnlTreeFile->setStretchFactor(1, 1);
+
+    connect(SelCombo, &QComboBox::activated, this, [this] { SelComboChange(nullptr); });
+    connect(SelList, &QListWidget::itemClicked, this, [this] { SelListClick(); });
+    connect(SelList, &QListWidget::currentRowChanged, this, [this](int row) {
+        // Keyboard moves choose a value like a click does.
+        if (row >= 0 && row != SelIndex && SelList->hasFocus())
+            SelListClick();
+    });
+    connect(FileList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { UpdateStatus(); });
+    connect(header, &QHeaderView::sectionClicked, this, [this](int logical) { HeaderSectionClick(logical); });
+    connect(header, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+        if (logical >= 0 && logical < 12 && !header_rebuilding_ && size > 0)
+            ColWidths[logical] = size;
+    });
+    connect(FileScroll, &QScrollBar::valueChanged, this, &TMainTunecrate::FileScrollChange);
+    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(FileList),
+                                    static_cast<QAbstractItemView*>(FileListIcons)}) {
+        view->viewport()->installEventFilter(this);
+        connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& p) {
+            FileListMouseDown();
+            FilePopup->popup(view->viewport()->mapToGlobal(p));
+        });
+    }
+    connect(SelList, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { CustomPopup->popup(SelList->viewport()->mapToGlobal(p)); });
+    return PnlTreeFile;
+}
+
+QWidget* TMainTunecrate::BuildStatusBar()
+{
+    StatusBar = new QFrame(this);
+    StatusBar->setObjectName("StatusBar");
+    StatusBar->setFrameStyle(QFrame::NoFrame);
+    StatusBar->setFixedHeight(22);
+    auto* h = new QHBoxLayout(StatusBar);
+    h->setContentsMargins(2, 1, 2, 1);
+    h->setSpacing(2);
+    pnlHint = new QLabel(StatusBar);
+    pnlHint->setObjectName("pnlHint");
+    pnlHint->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    pnlHint->setFixedWidth(303);
+    pnlMarker = Hinted(new QLabel(StatusBar), "Displays markers and cue-points");
+    pnlMarker->setObjectName("pnlMarker");
+    pnlMarker->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    Panel4 = new QFrame(StatusBar);
+    Panel4->setObjectName("Panel4");
+    Panel4->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    Panel4->setFixedWidth(24);
+    auto* p4 = new QHBoxLayout(Panel4);
+    p4->setContentsMargins(0, 0, 0, 0);
+    PaintBox = Hinted(new QLabel(Panel4), "Doubleclick to display mixer window. Rightclick to quick mute/unmute.");
+    PaintBox->setObjectName("PaintBox");
+    PaintBox->setAlignment(Qt::AlignCenter);
+    PaintBox->setPixmap(QPixmap(":/app/mixer.png"));
+    PaintBox->setContextMenuPolicy(Qt::CustomContextMenu);
+    p4->addWidget(PaintBox);
+    h->addWidget(pnlHint);
+    h->addWidget(pnlMarker, 1);
+    h->addWidget(Panel4);
+    connect(PaintBox, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { MutePopup->popup(PaintBox->mapToGlobal(p)); });
+    return StatusBar;
+}
+
+void TMainTunecrate::BuildMenus()
+{
+    QMenuBar* bar = menuBar();
+    bar->setObjectName("MainMenu1");
+
+    QMenu* db = bar->addMenu("&Database");
+    miOpen = AddItem(db, "&Open...");
+    miSaveAs = AddItem(db, "Save &As...");
+    miSave = AddItem(db, "&Save");
+    db->addSeparator();
+    miImport = AddItem(db, "&Import...", {}, "Adds artist/title information from a file to the midifiles in the database");
+    miExport = AddItem(db, "&Export...", {}, "Exports (a part of) the database to a file ");
+    miFindFromList = AddItem(db, "Find from &List...", {}, "Finds files from a listing");
+    db->addSeparator();
+    miScan = AddItem(db, "Scan &Directory...");
+    miFindDuplicates = AddItem(db, "&Find Duplicates...");
+    db->addSeparator();
+    miQuitNoSave = AddItem(db, "Quit &w/o Saving");
+    miExit = AddItem(db, "E&xit", QKeySequence(Qt::ALT | Qt::Key_F4));
+    connect(miExit, &QAction::triggered, this, &TMainTunecrate::miExitClick);
+    connect(miSaveAs, &QAction::triggered, this, &TMainTunecrate::miSaveAsClick);
+    connect(miQuitNoSave, &QAction::triggered, this, &TMainTunecrate::QuitwoSaving1Click);
+
+    QMenu* edit = bar->addMenu("&Edit");
+    miSelectAll = AddItem(edit, "Select &All", QKeySequence(Qt::CTRL | Qt::Key_A),
+                          "Selects all the midifiles visible in the FileList");
+    miFind = AddItem(edit, "&Find...", QKeySequence(Qt::Key_F3), "Finds midifiles that match the text you enter");
+    connect(miSelectAll, &QAction::triggered, this, &TMainTunecrate::miSelectAllClick);
+
+    QMenu* opt = bar->addMenu("&Options");
+    miGeneral = AddItem(opt, "&General...");
+    opt->addSeparator();
+    miMixer = AddItem(opt, "Mi&xer Window", {}, "Toggles the mixer-window");
+    miKaraoke = AddItem(opt, "&Karaoke Window");
+    miSaveLyrics = AddItem(opt, "&Save Lyrics...");
+    miSaveLyrics->setEnabled(false);
+    opt->addSeparator();
+    miTrkTitle = AddItem(opt, "&Attempt Title", {},
+                         "When scanning, playing or retrieving properties, attempts to get songtitle from the midifile");
+    miTrkTitle->setCheckable(true);
+    miTrkTitle->setChecked(true);
+    miLogOptions = AddItem(opt, "&Log Options...", {}, "Specify the way the copy/zip logfile is saved");
+    opt->addSeparator();
+    miViewList = AddItem(opt, "View &List", {}, "Divides the files in the FileList over multiple columns");
+    miViewDetails = AddItem(opt, "View &Details", {}, "Displays detailed info of the midifiles in the FileList");
+    auto* views = new QActionGroup(this);
+    for (QAction* a : {miViewList, miViewDetails}) {
+        a->setCheckable(true);
+        views->addAction(a);
+    }
+    miViewDetails->setChecked(true);
+    connect(miViewList, &QAction::triggered, this, &TMainTunecrate::miViewListClick);
+    connect(miViewDetails, &QAction::triggered, this, &TMainTunecrate::miViewDetailsClick);
+
+    QMenu* midi = bar->addMenu("&Midi");
+    miMidiSetup = AddItem(midi, "&Setup...", {}, "Displays the midi-options dialog");
+    miResetSynth = AddItem(midi, "&Reset Synth", {}, "Resets the synth/soundcard");
+    midi->addSeparator();
+    miEnableInput = AddItem(midi, "Enable &Input", {}, "Enable/disable midi-input port");
+    miEnableOutput = AddItem(midi, "Enable &Output", {}, "Enable/disable midi-output port");
+    miEnableInput->setCheckable(true);
+    miEnableOutput->setCheckable(true);
+
+    QMenu* help = bar->addMenu("&Help");
+    miContents = AddItem(help, "&Contents");
+    miFAQ = AddItem(help, "&FAQ");
+    help->addSeparator();
+    miAbout = AddItem(help, "&About...");
+
+    // The file list's pop-up menu; each item's tag (kept as its data) says
+    // what it needs: 2 a selection, 1 exactly one file, 0 nothing.
+    FilePopup = new QMenu(this);
+    FilePopup->setObjectName("FilePopup");
+    auto tagged = [](QAction* a, int tag) {
+        a->setData(tag);
+        return a;
+    };
+    tagged(AddItem(FilePopup, "&Play", QKeySequence(Qt::Key_Return)), 2);
+    tagged(AddItem(FilePopup, "&Add to Playlist", QKeySequence(Qt::SHIFT | Qt::Key_Return)), 2);
+    FilePopup->addSeparator();
+    tagged(AddItem(FilePopup, "&Delete Reference", QKeySequence(Qt::Key_Delete)), 2);
+    tagged(AddItem(FilePopup, "&Explore Folder"), 1);
+    tagged(AddItem(FilePopup, "&Send To Sequencer"), 2);
+    tagged(AddItem(FilePopup, "Rena&me", QKeySequence(Qt::Key_F2)), 1);
+    FilePopup->addSeparator();
+    auto history = [&](const char* title, const char* browse) {
+        QMenu* m = FilePopup->addMenu(QString::fromLatin1(title));
+        m->menuAction()->setData(2);
+        AddItem(m, browse);
+        m->addSeparator();
+        for (int i = 1; i <= 5; ++i) {
+            QAction* a = AddItem(m, QStringLiteral("%1.").arg(i).toLatin1().constData());
+            a->setVisible(false);
+        }
+        return m;
+    };
+    miCopyTo = history("&Copy To", "&Browse...");
+    miMoveTo = history("&Move To", "&Browse...");
+    miAddToZip = history("Add To &Zip", "&Browse/Create");
+    FilePopup->addSeparator();
+    tagged(AddItem(FilePopup, "Delete &File"), 2);
+    FilePopup->addSeparator();
+    tagged(AddItem(FilePopup, "P&roperties", QKeySequence(Qt::CTRL | Qt::Key_P)), 1);
+    // The shortcuts work while the file list has the focus.
+    for (QAction* a : FilePopup->actions()) {
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        pnlFile->addAction(a);
+    }
+
+    CustomPopup = new QMenu(this);
+    CustomPopup->setObjectName("CustomPopup");
+    miCustomAdd = AddItem(CustomPopup, "&Add", QKeySequence(Qt::Key_Insert));
+    miCustomRemove = AddItem(CustomPopup, "&Remove", QKeySequence(Qt::Key_Delete));
+    miCustomScan = AddItem(CustomPopup, "&Scan");
+    CustomPopup->setDefaultAction(miCustomScan);
+    for (QAction* a : CustomPopup->actions()) {
+        a->setVisible(false);
+        a->setShortcutContext(Qt::WidgetShortcut);
+        SelList->addAction(a);
+    }
+
+    PlayPopup = new QMenu(this);
+    PlayPopup->setObjectName("PlayPopup");
+    QAction* clear = AddItem(PlayPopup, "&Clear");
+    PlayPopup->setDefaultAction(clear);
+    AddItem(PlayPopup, "&Show in Filelist");
+    PlayPopup->addSeparator();
+    AddItem(PlayPopup, "&Open...");
+    AddItem(PlayPopup, "Save &As...");
+    PlayCombo->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(PlayCombo, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { PlayPopup->popup(PlayCombo->mapToGlobal(p)); });
+
+    MutePopup = new QMenu(this);
+    MutePopup->setObjectName("MutePopup");
+    AddItem(MutePopup, "Mute &Melody");
+    AddItem(MutePopup, "Mute &Drums");
+    AddItem(MutePopup, "Unmute &All");
+}
+
+void TMainTunecrate::SetFormEnabled(bool enabled)
+{
+    formEnabled_ = enabled;
+    centralWidget()->setEnabled(enabled);
+    menuBar()->setEnabled(enabled);
+}
+
+void TMainTunecrate::LayoutInfoPanel()
+{
+    // The three edits share the bar in thirds, each label in front of its edit.
+    const int w = PnlInfo->width();
+    const int h = PnlInfo->height();
+    const int eh = EArtist->sizeHint().height();
+    const int ey = (h - eh) / 2;
+    auto place = [&](QLabel* label, int left) {
+        label->adjustSize();
+        label->move(left, (h - label->height()) / 2);
+        return left + label->width() + 8;
+    };
+    const int artistLeft = place(Label1, 6);
+    const int titleLabel = w / 3;
+    const int commentLabel = (w / 3) * 2;
+    EArtist->setGeometry(artistLeft, ey, std::max(20, titleLabel - artistLeft - 12), eh);
+    const int titleLeft = place(labTitle, titleLabel);
+    ETitle->setGeometry(titleLeft, ey, std::max(20, commentLabel - titleLeft - 12), eh);
+    const int commentLeft = place(labComment, commentLabel);
+    EComment->setGeometry(commentLeft, ey, std::max(20, w - commentLeft - 4), eh);
+}
+
+bool TMainTunecrate::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == PnlInfo && e->type() == QEvent::Resize)
+        LayoutInfoPanel();
+    if (e->type() == QEvent::MouseButtonPress &&
+        (o == FileList->viewport() || o == FileListIcons->viewport()))
+        FileListMouseDown();
+    if (e->type() == QEvent::Resize && o == FileListIcons->viewport() && FileListIcons->isVisible())
+        FileModel->SetListColumns(FileListIcons);
+    return QMainWindow::eventFilter(o, e);
+}
+
+void TMainTunecrate::resizeEvent(QResizeEvent* e)
+{
+    QMainWindow::resizeEvent(e);
+    // The selector pane can take at most half of the window.
+    PnlSelect->setMaximumWidth(std::max(4, width() / 2));
+}
+
+void TMainTunecrate::showEvent(QShowEvent* e)
+{
+    QMainWindow::showEvent(e);
+    if (!shown_) {
+        shown_ = true;
+        FormShow();
+    }
+}
+
+void TMainTunecrate::closeEvent(QCloseEvent* e)
+{
+    if (!formEnabled_ && e->spontaneous()) {
+        e->ignore(); // a disabled window takes no input
+        return;
+    }
+    bool done = false;
+    try {
+        done = FormClose();
+    } catch (const std::exception& ex) {
+        // A failed database or settings write keeps the window open.
+        ShowException(ex, this);
+    }
+    if (done) {
+        e->accept();
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    } else {
+        e->ignore();
+    }
+}
+
+void TMainTunecrate::UpdateCaption()
+{
+    const std::string name = ExtractFileName(DatabaseName);
+    setWindowTitle(FromAnsi(name) + QStringLiteral(" - Tunecrate95 V2.07"));
+}
+
+void TMainTunecrate::ApplicationHint(const QString& hint)
+{
+    if (!hint.isEmpty()) {
+        HintTicks = 0;
+        pnlHint->setText(hint);
+    } else {
+        pnlHint->setText(FromAnsi(StatusText));
+    }
+}
+
+void TMainTunecrate::TimerTimer()
+{
+    // Four seconds after the last hint the selection text comes back.
+    if (++HintTicks == 20)
+        pnlHint->setText(FromAnsi(StatusText));
+}
+
+} // namespace tcr

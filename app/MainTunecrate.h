@@ -1,0 +1,249 @@
+// The main window: it owns the catalogue, the selector lists, the player
+// and the settings kept between runs, and shows the database browser, the
+// media panel and the status line.
+#pragma once
+
+// moc cannot read the C++20 library headers that the catalogue pulls in.
+#ifndef Q_MOC_RUN
+#include "app/Catalogue.h"
+#endif
+
+#include <QMainWindow>
+#include <QPixmap>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QListWidget;
+class QMenu;
+class QProgressBar;
+class QScrollBar;
+class QSplitter;
+class QTimer;
+class QToolButton;
+class QTreeView;
+class QWidget;
+
+namespace tcr {
+
+class TIniFile;
+class FileListModel;
+class TAboutDlg;
+class TMidiPlayer;
+
+// The folder of the running program, with a trailing "/".
+extern QString ProgramDir;
+// The column of the last header click, -1 until then.
+extern int SortColumn;
+
+class TMainTunecrate : public QMainWindow {
+    Q_OBJECT
+public:
+    // Args: the command line after the program name. Splash: the about box
+    // shown during start-up (may be null), which owns the start-up boxes and
+    // lends its progress bar to the database load.
+    TMainTunecrate(const QStringList& args, TAboutDlg* splash, QWidget* parent = nullptr);
+    ~TMainTunecrate() override;
+
+    // --- the catalogue and its derived lists ----------------------------
+    RecordList Database;    // owns its records
+    RecordRefs FindResults; // refers to records of Database
+    TMyStringList Artists, Makers, Directories, CustomList;
+    TStringList TypeNames;
+    TStringList MidiOutDevices, MidiInDevices;
+
+    // --- settings kept in the fields --------------------------------------
+    int MidiOutDev = -1;
+    int MidiInDev = 1;
+    std::array<int, 16> SynthHistory{};
+    std::array<std::uint8_t, 16> ChannelPrograms{};
+    int MelodyChannel = 3;
+    int IntroTime = 10;
+    bool AutoPlay = true;
+    int MetroWhen = 1;
+    int ResetMode = 0;
+    bool KaraokeAutoPopup = true;
+    bool KaraokeClosed = false;
+    std::string SeqExe;
+    bool SeqAuto = true;
+    bool DriveAlias = false;
+    int DriveFrom = 99, DriveTo = 99;
+    std::string ProgramPath;
+    TStringList CopyHistory, MoveHistory, ZipHistory;
+    std::array<int, 12> ColWidths{};
+    std::string DatabaseName;
+    std::string DatPath, ScanPath, ExportPath, ImportPath, LyricPath, PlayListPath;
+    bool MediaOnly = false;
+    int MediaPosition = 0;
+    int NormalHeight = 400;
+    int MediaOnlyLeft = 0, MediaOnlyTop = 0, MediaOnlyWidth = 0;
+    int NormalLeft = 0, NormalTop = 0, NormalWidth = 0;
+    std::string MarkerText;
+    int BeatNumerator = 0, BeatDenominator = 0;
+    bool QuitNoSave = false;
+    bool SavedAs = false;
+    std::string StatusText;
+    int HintTicks = 0;
+    std::string SelValue;
+    int SelIndex = -1;
+    std::string TargetDir;
+    bool SuppressZipErrors = false;
+    TMidiFile* CurrentSong = nullptr;
+    // The time slider's mode (0 time, 1 bars).
+    int SliderMode = 0;
+    // The mixer window's place, kept for it between runs.
+    int MixerLeft = 0, MixerTop = 0;
+    // The duplicates dialog, the one sender that makes the find result
+    // select its marked rows.
+    QObject* DuplicatesDialog = nullptr;
+
+    // Player properties that the settings carry; handed to the player at
+    // show and read back from it at close.
+    struct PlayerSettings {
+        int Synth = 1;
+        int DrumChannel = 9;
+        bool EnableDrumMap = true;
+        std::array<int, 128> DrumMap{};
+        int MetroNote = 30, MetroNote2 = 32, MetroVol = 127, MetroVol2 = 100;
+        bool MuteGMReset = true, MuteGSReset = true, MuteXGReset = true;
+    } PlayerCfg;
+    TMidiPlayer* Player = nullptr;
+
+    std::unique_ptr<TIniFile> IniFile;
+
+    QPixmap BmpPlay, BmpPause, BmpMixer, BmpSmfSmall, BmpSmfLarge;
+
+    // --- components ------------------------------------------------------
+    QWidget* PnlInfo = nullptr;
+    QLabel *Label1 = nullptr, *labTitle = nullptr, *labComment = nullptr;
+    QLineEdit *EArtist = nullptr, *ETitle = nullptr, *EComment = nullptr;
+    QFrame* PnlMedia = nullptr;
+    QComboBox* PlayCombo = nullptr;
+    QToolButton *PlayBtn = nullptr, *StopBtn = nullptr, *btnPrev = nullptr, *btnNext = nullptr;
+    QToolButton *btnIntro = nullptr, *btnRepeat = nullptr, *btnRandom = nullptr;
+    QFrame* pnlDisplay = nullptr;
+    QLabel *labTempo = nullptr, *labMeter = nullptr, *labKey = nullptr, *labType = nullptr,
+           *labBars = nullptr, *labTime = nullptr;
+    QWidget* Locator = nullptr;
+    QFrame* StatusBar = nullptr;
+    QLabel* pnlHint = nullptr;
+    QLabel* pnlMarker = nullptr;
+    QFrame* Panel4 = nullptr;
+    QLabel* PaintBox = nullptr;
+    QSplitter* PnlTreeFile = nullptr;
+    QFrame* PnlSelect = nullptr;
+    QComboBox* SelCombo = nullptr;
+    QListWidget* SelList = nullptr;
+    QFrame* pnlFile = nullptr;
+    QLabel* Panel3 = nullptr;
+    QTreeView* FileList = nullptr;      // the detail view, with its header
+    QListView* FileListIcons = nullptr; // the list view over the same rows
+    QScrollBar* FileScroll = nullptr;
+    FileListModel* FileModel = nullptr;
+    QTimer* Timer = nullptr;
+
+    QMenu *FilePopup = nullptr, *CustomPopup = nullptr, *PlayPopup = nullptr, *MutePopup = nullptr;
+    QMenu *miCopyTo = nullptr, *miMoveTo = nullptr, *miAddToZip = nullptr;
+    // Menu items by their names.
+    QAction *miOpen = nullptr, *miSaveAs = nullptr, *miSave = nullptr, *miImport = nullptr,
+            *miExport = nullptr, *miFindFromList = nullptr, *miScan = nullptr,
+            *miFindDuplicates = nullptr, *miQuitNoSave = nullptr, *miExit = nullptr;
+    QAction *miSelectAll = nullptr, *miFind = nullptr;
+    QAction *miGeneral = nullptr, *miMixer = nullptr, *miKaraoke = nullptr, *miSaveLyrics = nullptr,
+            *miTrkTitle = nullptr, *miLogOptions = nullptr, *miViewList = nullptr,
+            *miViewDetails = nullptr;
+    QAction *miMidiSetup = nullptr, *miResetSynth = nullptr, *miEnableInput = nullptr,
+            *miEnableOutput = nullptr;
+    QAction *miContents = nullptr, *miFAQ = nullptr, *miAbout = nullptr;
+    QAction *miCustomAdd = nullptr, *miCustomRemove = nullptr, *miCustomScan = nullptr;
+
+    // --- lifecycle (start-up, close) -------------------------------------
+    void FormCreate();
+    void FormShow();
+    // True when the close completed (settings written), false when refused.
+    bool FormClose();
+    void WriteSettings();
+    // Owner of the start-up boxes: the splash while it is up.
+    QWidget* BoxOwner() const;
+
+    // Disables (or enables) the window's own contents, menus and input; its
+    // child windows stay usable.
+    void SetFormEnabled(bool enabled);
+    bool FormEnabled() const { return formEnabled_; }
+
+    void UpdateCaption();
+    // Database commands that the close relies on.
+    bool SaveDatabaseAs();
+    void miSaveAsClick();
+    void miExitClick();
+    void QuitwoSaving1Click();
+    void PushPlayerSettings();
+    void PullPlayerSettings();
+    void ApplyResetMode();
+    void ApplicationHint(const QString& hint);
+    void TimerTimer();
+
+    // --- the database browser --------------------------------------------
+    void SelComboChange(QObject* sender = nullptr);
+    void SelListClick();
+    void RebuildSelectorLists();
+    void FillFileList();
+    void ShowFindResult(bool select);
+    void UpdateSelectorCaption();
+    void UpdateStatus();
+    void RefreshVisibleSelection();
+    void SelectorListChanged(const TMyStringList* sender);
+    void HeaderSectionClick(int column);
+    void FileScrollChange(int position);
+    void miSelectAllClick();
+    void miViewListClick();
+    void miViewDetailsClick();
+    void FileListMouseDown();
+    // The rows of the file list, in display order.
+    const std::vector<TMidiFile*>& Rows() const;
+    std::vector<int> SelectedRows() const;
+    int SelKind() const;
+
+    // The ".bak" copy kept before the first save after a partial load.
+    bool PartialLoad = false;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void BuildForm();
+    void BuildMenus();
+    QWidget* BuildMediaPanel();
+    QWidget* BuildStatusBar();
+    QWidget* BuildBrowser();
+    void LayoutInfoPanel();
+    void ReadDatabaseName(const QStringList& args);
+    void OpenMidiPorts();
+    bool SaveOnClose();
+    void SetListSelection(const std::vector<int>& rows);
+
+    QStringList args_;
+    TAboutDlg* splash_ = nullptr;
+    bool formEnabled_ = true;
+    bool shown_ = false;
+    bool closing_ = false;
+    int position12_ = 0;
+    int selListWidth_ = 128;
+    TStringList selItems_; // the values SelList shows
+    bool header_rebuilding_ = false;
+};
+
+extern TMainTunecrate* MainTunecrate;
+
+} // namespace tcr

@@ -1,0 +1,48 @@
+// The about box, which is also the start-up splash: the program's logo,
+// name, rights notice, build line and terms, with either the "Continue"
+// button or (during start-up) a progress bar in the same place.
+#pragma once
+
+#include <QDateTime>
+#include <QDialog>
+#include <QPixmap>
+#include <functional>
+
+class QLabel;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace tcr {
+
+class TAboutDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit TAboutDlg(QWidget* parent = nullptr);
+
+    QProgressBar* Progress = nullptr;
+    QPushButton* Button1 = nullptr; // "Continue"
+    QLabel* Label1 = nullptr;       // rights notice
+    QLabel* Label2 = nullptr;       // program name
+    QLabel* Label3 = nullptr;       // its shadow
+    QLabel* labFileDate = nullptr;  // build line
+    QPlainTextEdit* Memo1 = nullptr;
+    QPixmap Logo;
+    QDateTime BuildDate;
+
+    // Called with false when the box shows and true when it closes: the box
+    // keeps the main window disabled while it is up.
+    std::function<void(bool)> EnableMainWindow;
+
+    // The build line for a date: "Build: ddmmyy hhnnss ".
+    static QString BuildLine(const QDateTime& date);
+
+    // Splash look (progress bar, no button) or the normal about look.
+    void SetSplashMode(bool splash);
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+};
+
+} // namespace tcr
