@@ -89,18 +89,56 @@ int CompareRecords(const TMidiFile& a, const TMidiFile& b, int column)
     }
 }
 
+namespace {
+bool IsTextColumn(int column)
+{
+    return column == 0 || column == 1 || (column >= 3 && column <= 6);
+}
+
+std::string_view ColumnText(const TMidiFile& r, int column)
+{
+    switch (column) {
+    case 0: return r.Name;
+    case 1: return r.Path;
+    case 3: return r.Artist.view();
+    case 4: return r.Title.view();
+    case 5: return r.Comment.view();
+    default: return r.Maker.view();
+    }
+}
+
+// Sorts the list (pointers or owning pointers) by the column. Text columns
+// fold each text once and compare the folded bytes, which orders exactly
+// as CompareText does.
+template <class List> void SortByColumn(List& list, int column)
+{
+    if (!IsTextColumn(column)) {
+        std::stable_sort(list.begin(), list.end(), [column](const auto& a, const auto& b) {
+            return CompareRecords(*a, *b, column) < 0;
+        });
+        return;
+    }
+    std::vector<std::pair<std::string, std::size_t>> keys(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i)
+        keys[i] = {UpperCase(ColumnText(*list[i], column)), i};
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    List sorted;
+    sorted.reserve(list.size());
+    for (auto& k : keys)
+        sorted.push_back(std::move(list[k.second]));
+    list = std::move(sorted);
+}
+} // namespace
+
 void SortRecords(RecordRefs& list, int column)
 {
-    std::stable_sort(list.begin(), list.end(), [column](const TMidiFile* a, const TMidiFile* b) {
-        return CompareRecords(*a, *b, column) < 0;
-    });
+    SortByColumn(list, column);
 }
 
 void SortRecords(RecordList& list, int column)
 {
-    std::stable_sort(list.begin(), list.end(), [column](const auto& a, const auto& b) {
-        return CompareRecords(*a, *b, column) < 0;
-    });
+    SortByColumn(list, column);
 }
 
 std::string SelectionText(std::int64_t count, std::int64_t total)

@@ -7,6 +7,7 @@
 #include "app/MainTunecrate.h"
 #include "app/QtText.h"
 #include "app/Settings.h"
+#include "controls/Timeslid.h"
 #include "dialogs/about.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Exceptions.h"
@@ -196,7 +197,8 @@ void TMainTunecrate::FormShow()
     DatPath = IniFile->ReadString("General", "DatPath", ProgramPath);
 
     // 10.
-    SliderMode = ReadRanged(*IniFile, "General", "SliderMode", 0, 0, 1);
+    Locator->SetSliderMode(ReadRanged(*IniFile, "General", "SliderMode", 0, 0, 1) == 1 ? TSliderMode::smMeasure
+                                                                                          : TSliderMode::smTime);
 
     // 11-12: the selector.
     int kind = ReadRanged(*IniFile, "General", "SelCombo", 0, 0, 6);
@@ -488,7 +490,7 @@ void TMainTunecrate::WriteSettings()
     ini.WriteString("General", "ProgramPath", ProgramPath);
     ini.WriteBool("General", "MediaOnly", MediaOnly);
     ini.WriteInteger("General", "MediaPosition", MediaPosition);
-    ini.WriteInteger("General", "SliderMode", SliderMode);
+    ini.WriteInteger("General", "SliderMode", Locator->SliderMode() == TSliderMode::smMeasure ? 1 : 0);
     ini.WriteBool("General", "DriveAlias", DriveAlias);
     ini.WriteInteger("General", "DriveFrom", DriveFrom);
     ini.WriteInteger("General", "DriveTo", DriveTo);

@@ -4,6 +4,8 @@
 #include "app/FileListModel.h"
 #include "app/HintRoute.h"
 #include "app/QtText.h"
+#include "controls/Timeslid.h"
+#include "dialogs/about.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/Paths.h"
@@ -28,7 +30,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
-#include <QSlider>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolButton>
@@ -239,12 +240,11 @@ QWidget* TMainTunecrate::BuildMediaPanel()
     labTime->setGeometry(28, 18, 60, 24);
     h->addWidget(pnlDisplay);
 
-    // The time slider; the song position once a song is loaded.
-    auto* slider = new QSlider(Qt::Horizontal, PnlMedia);
-    slider->setObjectName("Locator");
-    slider->setRange(0, 0);
-    slider->setFocusPolicy(Qt::NoFocus);
-    Locator = slider;
+    // The time slider: the song's position.
+    Locator = new TTimeSlider(PnlMedia);
+    Locator->setObjectName("Locator");
+    Locator->SetTotalTime(0);
+    Locator->SetMeasures(0);
     h->addWidget(Locator, 1);
     return PnlMedia;
 }
@@ -479,6 +479,7 @@ void TMainTunecrate::BuildMenus()
     miFAQ = AddItem(help, "&FAQ");
     help->addSeparator();
     miAbout = AddItem(help, "&About...");
+    connect(miAbout, &QAction::triggered, this, &TMainTunecrate::miAboutClick);
 
     // The file list's pop-up menu; each item's tag (kept as its data) says
     // what it needs: 2 a selection, 1 exactly one file, 0 nothing.
@@ -578,6 +579,16 @@ void TMainTunecrate::LayoutInfoPanel()
     ETitle->setGeometry(titleLeft, ey, std::max(20, commentLabel - titleLeft - 12), eh);
     const int commentLeft = place(labComment, commentLabel);
     EComment->setGeometry(commentLeft, ey, std::max(20, w - commentLeft - 4), eh);
+}
+
+void TMainTunecrate::miAboutClick()
+{
+    // The about box disables this window until it is closed.
+    if (splash_) {
+        splash_->SetSplashMode(false);
+        splash_->show();
+        splash_->raise();
+    }
 }
 
 bool TMainTunecrate::eventFilter(QObject* o, QEvent* e)

@@ -38,6 +38,7 @@ class TIniFile;
 class FileListModel;
 class TAboutDlg;
 class TMidiPlayer;
+class TTimeSlider;
 
 // The folder of the running program, with a trailing "/".
 extern QString ProgramDir;
@@ -97,8 +98,6 @@ public:
     std::string TargetDir;
     bool SuppressZipErrors = false;
     TMidiFile* CurrentSong = nullptr;
-    // The time slider's mode (0 time, 1 bars).
-    int SliderMode = 0;
     // The mixer window's place, kept for it between runs.
     int MixerLeft = 0, MixerTop = 0;
     // The duplicates dialog, the one sender that makes the find result
@@ -132,7 +131,7 @@ public:
     QFrame* pnlDisplay = nullptr;
     QLabel *labTempo = nullptr, *labMeter = nullptr, *labKey = nullptr, *labType = nullptr,
            *labBars = nullptr, *labTime = nullptr;
-    QWidget* Locator = nullptr;
+    TTimeSlider* Locator = nullptr;
     QFrame* StatusBar = nullptr;
     QLabel* pnlHint = nullptr;
     QLabel* pnlMarker = nullptr;
@@ -206,6 +205,7 @@ public:
     void miSelectAllClick();
     void miViewListClick();
     void miViewDetailsClick();
+    void miAboutClick();
     void FileListMouseDown();
     // The rows of the file list, in display order.
     const std::vector<TMidiFile*>& Rows() const;

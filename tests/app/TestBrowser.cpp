@@ -264,6 +264,11 @@ TEST_F(Browser, ScreenshotOfTheMainWindow)
 {
     // Kept in the build folder for a look by eye.
     w->resize(980, 520);
+    for (std::size_t i = 0; i < w->Database.size(); ++i) {
+        w->Database[i]->Date = static_cast<std::int32_t>(((16u + i) << 25) | (3u << 21) | ((10u + i) << 16) |
+                                                         (14u << 11) | ((5u * i) << 5));
+        w->Database[i]->Added = static_cast<std::int32_t>((46u << 25) | (12u << 21) | (21u << 16) | (9u << 11));
+    }
     w->FileList->setCurrentIndex(w->FileModel->index(1, 0));
     w->FileList->selectionModel()->select(w->FileModel->index(2, 0),
                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);

@@ -2,6 +2,7 @@
 #include "AppFixture.h"
 
 #include "app/Settings.h"
+#include "controls/Timeslid.h"
 #include "dialogs/about.h"
 #include "platform/core/StringList.h"
 
@@ -124,6 +125,7 @@ TEST_F(Lifecycle, PreparedSettingsAreReadBackAndCheckedAgainstTheirRanges)
         ini.WriteInteger("SelList", "Width", 150);
         ini.WriteString("External", "SeqExe", "/usr/bin/rosegarden");
         ini.WriteInteger("SynthHistory", "4", 3);
+        ini.WriteInteger("General", "SliderMode", 1);
         ini.UpdateFile();
     }
     auto w = Start();
@@ -148,6 +150,7 @@ TEST_F(Lifecycle, PreparedSettingsAreReadBackAndCheckedAgainstTheirRanges)
     EXPECT_EQ(w->SeqExe, "/usr/bin/rosegarden");
     EXPECT_EQ(w->SynthHistory[4], 3);
     EXPECT_EQ(w->FileScroll->value(), 2);
+    EXPECT_EQ(w->Locator->SliderMode(), TSliderMode::smMeasure);
 
     // The custom list shrinks during the run: no old keys stay behind.
     w->CustomList.Delete(1);
@@ -157,6 +160,7 @@ TEST_F(Lifecycle, PreparedSettingsAreReadBackAndCheckedAgainstTheirRanges)
     EXPECT_EQ(written.at("CustomList").size(), 1u);
     EXPECT_EQ(written.at("FileList").at("Position12"), "2"); // kept as the file held it
     EXPECT_EQ(written.at("Midi").at("DrumChannel"), "15");
+    EXPECT_EQ(written.at("General").at("SliderMode"), "1");
     EXPECT_EQ(written.at("CopyHistory").size(), 3u);
     EXPECT_EQ(written.at("CopyHistory").at("2"), "/d");
 }
