@@ -1,0 +1,271 @@
+#include "platform/midi/Messages.h"
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+#include "platform/core/Exceptions.h"
+#include "platform/core/MessageBox.h"
+
+namespace tcr {
+namespace {
+
+static_assert((kPostedMessageCapacity & (kPostedMessageCapacity - 1)) == 0,
+              "the queue capacity must be a power of two");
+
+// A bounded multi-producer queue of fixed cells (after D. Vyukov's bounded
+// queue): each cell's sequence number says whether it is free for the post
+// with ticket pos (seq == pos) or holds that post's message (seq == pos + 1).
+// No locks and no allocation on either side.
+struct Cell {
+    std::atomic<std::size_t> seq;
+    HWND wnd;
+    UINT msg;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+struct Queue {
+    static constexpr std::size_t kMask = kPostedMessageCapacity - 1;
+
+    Queue()
+    {
+        for (std::size_t i = 0; i < kPostedMessageCapacity; ++i)
+            cells[i].seq.store(i, std::memory_order_relaxed);
+    }
+
+    bool Push(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam)
+    {
+        std::size_t pos = tail.load(std::memory_order_relaxed);
+        Cell* cell;
+        for (;;) {
+            cell = &cells[pos & kMask];
+            const std::size_t seq = cell->seq.load(std::memory_order_acquire);
+            const auto diff = static_cast<std::intptr_t>(seq) - static_cast<std::intptr_t>(pos);
+            if (diff == 0) {
+                if (tail.compare_exchange_weak(pos, pos + 1, std::memory_order_relaxed))
+                    break;
+            } else if (diff < 0) {
+                return false; // full
+            } else {
+                pos = tail.load(std::memory_order_relaxed);
+            }
+        }
+        cell->wnd = wnd;
+        cell->msg = msg;
+        cell->wParam = wParam;
+        cell->lParam = lParam;
+        cell->seq.store(pos + 1, std::memory_order_release);
+        return true;
+    }
+
+    bool Pop(HWND& wnd, UINT& msg, WPARAM& wParam, LPARAM& lParam)
+    {
+        std::size_t pos = head.load(std::memory_order_relaxed);
+        Cell* cell;
+        for (;;) {
+            cell = &cells[pos & kMask];
+            const std::size_t seq = cell->seq.load(std::memory_order_acquire);
+            const auto diff =
+                static_cast<std::intptr_t>(seq) - static_cast<std::intptr_t>(pos + 1);
+            if (diff == 0) {
+                if (head.compare_exchange_weak(pos, pos + 1, std::memory_order_relaxed))
+                    break;
+            } else if (diff < 0) {
+                return false; // empty (or the next post is still being written)
+            } else {
+                pos = head.load(std::memory_order_relaxed);
+            }
+        }
+        wnd = cell->wnd;
+        msg = cell->msg;
+        wParam = cell->wParam;
+        lParam = cell->lParam;
+        cell->seq.store(pos + kMask + 1, std::memory_order_release);
+        return true;
+    }
+
+    std::size_t Size() const
+    {
+        const std::size_t t = tail.load(std::memory_order_acquire);
+        const std::size_t h = head.load(std::memory_order_acquire);
+        return t > h ? t - h : 0;
+    }
+
+    std::array<Cell, kPostedMessageCapacity> cells;
+    alignas(64) std::atomic<std::size_t> tail{0};
+    alignas(64) std::atomic<std::size_t> head{0};
+    alignas(64) std::atomic<std::uint64_t> dropped{0};
+    // True when the next post must wake the event loop.
+    alignas(64) std::atomic<bool> armed{true};
+    std::atomic<PostedMessageWakeup> wakeup{nullptr};
+    std::atomic<void*> wakeupContext{nullptr};
+};
+
+Queue& TheQueue()
+{
+    static Queue* queue = new Queue; // lives as long as the process; threads may post at exit
+    return *queue;
+}
+
+struct Windows {
+    std::mutex lock;
+    std::unordered_map<HWND, std::shared_ptr<MessageHandler>> handlers;
+    std::atomic<HWND> last{0}; // handles are 1, 2, 3, ... and never reused
+    PostedMessageExceptionReport report;
+};
+
+Windows& TheWindows()
+{
+    static Windows* windows = new Windows;
+    return *windows;
+}
+
+void Report(const std::exception& e)
+{
+    PostedMessageExceptionReport report;
+    {
+        Windows& w = TheWindows();
+        std::lock_guard guard(w.lock);
+        report = w.report;
+    }
+    try {
+        if (report)
+            report(e);
+        else
+            ShowException(e);
+    } catch (...) {
+        // A report that fails must not end the delivery.
+    }
+}
+
+void Wake(Queue& q)
+{
+    if (q.armed.load(std::memory_order_relaxed) &&
+        q.armed.exchange(false, std::memory_order_acq_rel)) {
+        if (const PostedMessageWakeup wake = q.wakeup.load(std::memory_order_acquire))
+            wake(q.wakeupContext.load(std::memory_order_acquire));
+    }
+}
+
+} // namespace
+
+HWND AllocateHWnd(MessageHandler handler)
+{
+    Windows& w = TheWindows();
+    std::lock_guard guard(w.lock);
+    const HWND wnd = w.last.load(std::memory_order_relaxed) + 1;
+    w.handlers.emplace(wnd, std::make_shared<MessageHandler>(std::move(handler)));
+    w.last.store(wnd, std::memory_order_release);
+    return wnd;
+}
+
+void DeallocateHWnd(HWND wnd)
+{
+    std::shared_ptr<MessageHandler> handler; // released outside the lock
+    Windows& w = TheWindows();
+    std::lock_guard guard(w.lock);
+    const auto it = w.handlers.find(wnd);
+    if (it == w.handlers.end())
+        return;
+    handler = std::move(it->second);
+    w.handlers.erase(it);
+}
+
+bool IsWindow(HWND wnd)
+{
+    Windows& w = TheWindows();
+    std::lock_guard guard(w.lock);
+    return w.handlers.count(wnd) != 0;
+}
+
+bool PostMessage(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (wnd == 0 || wnd > TheWindows().last.load(std::memory_order_acquire))
+        return false;
+    Queue& q = TheQueue();
+    if (!q.Push(wnd, msg, wParam, lParam)) {
+        q.dropped.fetch_add(1, std::memory_order_relaxed);
+        return false;
+    }
+    // Pairs with the fence in ProcessPostedMessages: either the pump sees
+    // this message, or this post sees the wake-up armed.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    Wake(q);
+    return true;
+}
+
+std::size_t ProcessPostedMessages(std::size_t maxCount)
+{
+    Queue& q = TheQueue();
+    q.armed.store(true, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+
+    std::size_t budget = q.Size();
+    if (budget > maxCount)
+        budget = maxCount;
+    std::size_t taken = 0;
+    Windows& w = TheWindows();
+    HWND wnd;
+    UINT msg;
+    WPARAM wParam;
+    LPARAM lParam;
+    while (taken < budget && q.Pop(wnd, msg, wParam, lParam)) {
+        ++taken;
+        std::shared_ptr<MessageHandler> handler;
+        {
+            std::lock_guard guard(w.lock);
+            const auto it = w.handlers.find(wnd);
+            if (it != w.handlers.end())
+                handler = it->second;
+        }
+        if (!handler || !*handler)
+            continue; // released in the meantime
+        try {
+            (*handler)(msg, wParam, lParam);
+        } catch (const std::exception& e) {
+            Report(e);
+        } catch (...) {
+            Report(Exception("Unknown exception"));
+        }
+    }
+    // Messages left behind (the budget, or posts made meanwhile) need the
+    // loop to come back.
+    if (q.Size() != 0)
+        Wake(q);
+    return taken;
+}
+
+std::size_t PendingPostedMessages()
+{
+    return TheQueue().Size();
+}
+
+std::uint64_t DroppedPostedMessages()
+{
+    return TheQueue().dropped.load(std::memory_order_relaxed);
+}
+
+void ResetDroppedPostedMessages()
+{
+    TheQueue().dropped.store(0, std::memory_order_relaxed);
+}
+
+void SetPostedMessageWakeup(PostedMessageWakeup wakeup, void* context)
+{
+    Queue& q = TheQueue();
+    q.wakeupContext.store(context, std::memory_order_release);
+    q.wakeup.store(wakeup, std::memory_order_release);
+}
+
+PostedMessageExceptionReport SetPostedMessageExceptionReport(PostedMessageExceptionReport report)
+{
+    Windows& w = TheWindows();
+    std::lock_guard guard(w.lock);
+    std::swap(report, w.report);
+    return report;
+}
+
+} // namespace tcr

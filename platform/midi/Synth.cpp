@@ -1,0 +1,277 @@
+#include "platform/midi/Synth.h"
+
+#include <fluidsynth.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+#include "platform/midi/DeviceImpl.h"
+#include "platform/midi/MidiDevices.h"
+
+namespace tcr {
+namespace {
+
+// FluidSynth reports through its log; the messages would only clutter the
+// terminal (every audio driver that does not open says so). The last error
+// is kept and printed when the synthesizer cannot open at all.
+std::mutex g_logLock;
+std::string g_lastFluidError;
+
+void FluidLog(int level, const char* message, void*)
+{
+    if (level <= FLUID_ERR && message) {
+        std::lock_guard guard(g_logLock);
+        g_lastFluidError = message;
+    }
+}
+
+void QuietFluid()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
+            fluid_set_log_function(level, FluidLog, nullptr);
+    });
+}
+
+bool Readable(const std::string& path)
+{
+    return !path.empty() && ::access(path.c_str(), R_OK) == 0;
+}
+
+} // namespace
+
+std::string FindSoundFont()
+{
+    if (const char* env = std::getenv("TCR95_SOUNDFONT"); env && Readable(env))
+        return env;
+    static const char* const places[] = {
+        "/usr/share/sounds/sf2/TimGM6mb.sf2",
+        "/usr/share/sounds/sf2/default-GM.sf2",
+        "/usr/share/soundfonts/default.sf2",
+        "/usr/share/sounds/sf2/FluidR3_GM.sf2",
+        "/usr/share/soundfonts/FluidR3_GM.sf2",
+        "/usr/share/sounds/sf3/default-GM.sf3",
+        "/usr/share/sounds/sf3/MuseScore_General.sf3",
+        "/usr/local/share/sounds/sf2/TimGM6mb.sf2",
+        "/usr/local/share/soundfonts/default.sf2",
+    };
+    for (const char* place : places)
+        if (Readable(place))
+            return place;
+    return {};
+}
+
+struct BuiltinSynth::Impl {
+    fluid_settings_t* settings = nullptr;
+    fluid_synth_t* synth = nullptr;
+    fluid_audio_driver_t* audio = nullptr;
+    std::string driver;
+    std::string soundFont;
+
+    ~Impl()
+    {
+        if (audio)
+            delete_fluid_audio_driver(audio); // first: it calls into the synth
+        if (synth)
+            delete_fluid_synth(synth);
+        if (settings)
+            delete_fluid_settings(settings);
+    }
+};
+
+BuiltinSynth::BuiltinSynth(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+BuiltinSynth::~BuiltinSynth() = default;
+
+std::unique_ptr<BuiltinSynth> BuiltinSynth::Create(bool withAudio, MMRESULT& error,
+                                                   double sampleRate)
+{
+    QuietFluid();
+    error = MMSYSERR_NOERROR;
+    auto impl = std::make_unique<Impl>();
+    impl->soundFont = FindSoundFont();
+    if (impl->soundFont.empty()) {
+        error = MIDIERR_NOSOUNDFONT;
+        return nullptr;
+    }
+    impl->settings = new_fluid_settings();
+    if (!impl->settings) {
+        error = MMSYSERR_NOMEM;
+        return nullptr;
+    }
+    fluid_settings_setnum(impl->settings, "synth.sample-rate", sampleRate);
+    fluid_settings_setnum(impl->settings, "synth.gain", 0.4);
+    fluid_settings_setint(impl->settings, "synth.threadsafe-api", 1);
+    // A synthesizer of its own: no MIDI driver, no shell, no server.
+    fluid_settings_setint(impl->settings, "synth.lock-memory", 0);
+    impl->synth = new_fluid_synth(impl->settings);
+    if (!impl->synth) {
+        error = MMSYSERR_NOMEM;
+        return nullptr;
+    }
+    if (fluid_synth_sfload(impl->synth, impl->soundFont.c_str(), 1) == FLUID_FAILED) {
+        error = MIDIERR_NOSOUNDFONT;
+        return nullptr;
+    }
+    if (withAudio) {
+        // A JACK attempt must not start a JACK server of its own.
+        ::setenv("JACK_NO_START_SERVER", "1", 0);
+        for (const char* driver : {"pulseaudio", "alsa", "jack"}) {
+            if (fluid_settings_setstr(impl->settings, "audio.driver", driver) != FLUID_OK)
+                continue; // not built into this FluidSynth
+            impl->audio = new_fluid_audio_driver(impl->settings, impl->synth);
+            if (impl->audio) {
+                impl->driver = driver;
+                break;
+            }
+        }
+        if (!impl->audio) {
+            std::lock_guard guard(g_logLock);
+            std::fprintf(stderr, "Built-in synthesizer: no audio output (%s)\n",
+                         g_lastFluidError.c_str());
+            error = MIDIERR_NOAUDIO;
+            return nullptr;
+        }
+    }
+    return std::unique_ptr<BuiltinSynth>(new BuiltinSynth(std::move(impl)));
+}
+
+void BuiltinSynth::ShortMsg(DWORD msg)
+{
+    fluid_synth_t* s = impl_->synth;
+    const int status = static_cast<int>(msg & 0xFF);
+    const int chan = status & 0x0F;
+    const int d1 = static_cast<int>((msg >> 8) & 0x7F);
+    const int d2 = static_cast<int>((msg >> 16) & 0x7F);
+    switch (status & 0xF0) {
+    case 0x80:
+        fluid_synth_noteoff(s, chan, d1);
+        break;
+    case 0x90:
+        if (d2 == 0)
+            fluid_synth_noteoff(s, chan, d1);
+        else
+            fluid_synth_noteon(s, chan, d1, d2);
+        break;
+    case 0xA0:
+        fluid_synth_key_pressure(s, chan, d1, d2);
+        break;
+    case 0xB0:
+        fluid_synth_cc(s, chan, d1, d2);
+        break;
+    case 0xC0:
+        fluid_synth_program_change(s, chan, d1);
+        break;
+    case 0xD0:
+        fluid_synth_channel_pressure(s, chan, d1);
+        break;
+    case 0xE0:
+        fluid_synth_pitch_bend(s, chan, d1 | (d2 << 7));
+        break;
+    default:
+        if (status == 0xFF)
+            fluid_synth_system_reset(s);
+        break;
+    }
+}
+
+void BuiltinSynth::Bytes(const std::uint8_t* data, std::size_t length)
+{
+    mididev::SplitMidiBytes(
+        data, length, [this](DWORD msg) { ShortMsg(msg); },
+        [this](const std::uint8_t* sysex, std::size_t n) {
+            // Without the F0 and F7 that frame it.
+            if (n > 2)
+                fluid_synth_sysex(impl_->synth, reinterpret_cast<const char*>(sysex + 1),
+                                  static_cast<int>(n - 2), nullptr, nullptr, nullptr, 0);
+        });
+}
+
+void BuiltinSynth::Reset()
+{
+    fluid_synth_all_sounds_off(impl_->synth, -1);
+    for (int chan = 0; chan < 16; ++chan) {
+        fluid_synth_cc(impl_->synth, chan, 64, 0);
+        fluid_synth_cc(impl_->synth, chan, 66, 0);
+    }
+}
+
+void BuiltinSynth::Render(float* left, float* right, std::size_t frames)
+{
+    if (impl_->audio)
+        return;
+    constexpr std::size_t kChunk = 4096;
+    while (frames > 0) {
+        const std::size_t n = frames < kChunk ? frames : kChunk;
+        fluid_synth_write_float(impl_->synth, static_cast<int>(n), left, 0, 1, right, 0, 1);
+        left += n;
+        right += n;
+        frames -= n;
+    }
+}
+
+const std::string& BuiltinSynth::AudioDriver() const
+{
+    return impl_->driver;
+}
+
+const std::string& BuiltinSynth::SoundFont() const
+{
+    return impl_->soundFont;
+}
+
+// ---------------------------------------------------------------------------
+// The synthesizer as output device 0 (and the mapper's target). One open at
+// a time: a second open is refused as "already in use".
+namespace mididev {
+namespace {
+
+std::atomic<bool> g_synthOpen{false};
+
+class SynthOutput final : public OutDevice {
+public:
+    explicit SynthOutput(std::unique_ptr<BuiltinSynth> synth) : synth_(std::move(synth)) {}
+    ~SynthOutput() override { g_synthOpen.store(false, std::memory_order_release); }
+
+    MMRESULT ShortMsg(DWORD msg) override
+    {
+        synth_->ShortMsg(msg);
+        return MMSYSERR_NOERROR;
+    }
+    MMRESULT LongMsg(MIDIHDR* hdr, bool& done) override
+    {
+        synth_->Bytes(reinterpret_cast<const std::uint8_t*>(hdr->lpData), hdr->dwBufferLength);
+        done = true;
+        return MMSYSERR_NOERROR;
+    }
+    MMRESULT Reset() override
+    {
+        synth_->Reset();
+        return MMSYSERR_NOERROR;
+    }
+
+private:
+    std::unique_ptr<BuiltinSynth> synth_;
+};
+
+} // namespace
+
+std::unique_ptr<OutDevice> OpenSynthOutput(MMRESULT& error)
+{
+    if (g_synthOpen.exchange(true, std::memory_order_acq_rel)) {
+        error = MMSYSERR_ALLOCATED;
+        return nullptr;
+    }
+    auto synth = BuiltinSynth::Create(true, error);
+    if (!synth) {
+        g_synthOpen.store(false, std::memory_order_release);
+        return nullptr;
+    }
+    return std::make_unique<SynthOutput>(std::move(synth));
+}
+
+} // namespace mididev
+} // namespace tcr

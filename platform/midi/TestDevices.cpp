@@ -1,0 +1,301 @@
+// The devices that tests select with UseTestMidiDevices: the recording
+// output and the injecting input.
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "platform/midi/DeviceImpl.h"
+#include "platform/midi/MidiDevices.h"
+
+namespace tcr {
+namespace mididev {
+namespace {
+
+class RecordingOutput;
+
+struct Recorder {
+    std::mutex lock;
+    std::vector<RecordedMidiMessage> messages;
+    MMRESULT fail[6] = {};
+    bool hold = false;
+    std::vector<RecordingOutput*> open;
+};
+
+Recorder& TheRecorder()
+{
+    static Recorder* recorder = new Recorder;
+    return *recorder;
+}
+
+MMRESULT Failure(Recorder& r, MidiOutCall call)
+{
+    return r.fail[static_cast<int>(call)];
+}
+
+class RecordingOutput final : public OutDevice {
+public:
+    RecordingOutput(OutSink& sink, HMIDIOUT handle) : sink_(sink), handle_(handle)
+    {
+        Recorder& r = TheRecorder();
+        std::lock_guard guard(r.lock);
+        r.open.push_back(this);
+    }
+
+    ~RecordingOutput() override
+    {
+        Recorder& r = TheRecorder();
+        std::lock_guard guard(r.lock);
+        std::erase(r.open, this);
+    }
+
+    MMRESULT ShortMsg(DWORD msg) override
+    {
+        const auto now = std::chrono::steady_clock::now();
+        Recorder& r = TheRecorder();
+        std::lock_guard guard(r.lock);
+        if (const MMRESULT f = Failure(r, MidiOutCall::ShortMsg))
+            return f;
+        RecordedMidiMessage& m = r.messages.emplace_back();
+        m.time = now;
+        m.thread = std::this_thread::get_id();
+        m.msg = msg;
+        m.handle = handle_;
+        return MMSYSERR_NOERROR;
+    }
+
+    MMRESULT LongMsg(MIDIHDR* hdr, bool& done) override
+    {
+        const auto now = std::chrono::steady_clock::now();
+        Recorder& r = TheRecorder();
+        std::lock_guard guard(r.lock);
+        if (const MMRESULT f = Failure(r, MidiOutCall::LongMsg))
+            return f;
+        RecordedMidiMessage& m = r.messages.emplace_back();
+        m.time = now;
+        m.thread = std::this_thread::get_id();
+        m.isLong = true;
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(hdr->lpData);
+        m.bytes.assign(bytes, bytes + hdr->dwBufferLength);
+        m.handle = handle_;
+        if (r.hold) {
+            held_.push_back(hdr);
+            done = false;
+        } else {
+            done = true;
+        }
+        return MMSYSERR_NOERROR;
+    }
+
+    MMRESULT Reset() override
+    {
+        std::vector<MIDIHDR*> held;
+        {
+            Recorder& r = TheRecorder();
+            std::lock_guard guard(r.lock);
+            if (const MMRESULT f = Failure(r, MidiOutCall::Reset))
+                return f;
+            RecordedMidiMessage& m = r.messages.emplace_back();
+            m.time = std::chrono::steady_clock::now();
+            m.thread = std::this_thread::get_id();
+            m.isLong = true;
+            m.handle = handle_;
+            held.swap(held_);
+        }
+        for (MIDIHDR* hdr : held)
+            sink_.LongDone(hdr);
+        return MMSYSERR_NOERROR;
+    }
+
+    MMRESULT Close() override
+    {
+        Recorder& r = TheRecorder();
+        std::lock_guard guard(r.lock);
+        return Failure(r, MidiOutCall::Close);
+    }
+
+    MMRESULT Prepare() override
+    {
+        Recorder& r = TheRecorder();
+        std::lock_guard guard(r.lock);
+        return Failure(r, MidiOutCall::Prepare);
+    }
+
+    // Under the recorder's lock.
+    std::vector<MIDIHDR*> TakeHeld()
+    {
+        std::vector<MIDIHDR*> held;
+        held.swap(held_);
+        return held;
+    }
+    OutSink& Sink() { return sink_; }
+
+private:
+    OutSink& sink_;
+    HMIDIOUT handle_;
+    std::vector<MIDIHDR*> held_; // under the recorder's lock
+};
+
+// The test input: a thread that hands on what InjectMidiInput queues.
+class TestInput;
+
+struct Injector {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<DWORD> queue;
+    bool busy = false;
+    TestInput* open = nullptr;
+};
+
+Injector& TheInjector()
+{
+    static Injector* injector = new Injector;
+    return *injector;
+}
+
+class TestInput final : public InDevice {
+public:
+    explicit TestInput(InSink& sink) : sink_(sink)
+    {
+        thread_ = std::thread([this] { Run(); });
+    }
+
+    ~TestInput() override
+    {
+        Injector& in = TheInjector();
+        {
+            std::lock_guard guard(in.lock);
+            stop_ = true;
+            in.open = nullptr;
+            in.queue.clear();
+        }
+        in.changed.notify_all();
+        thread_.join();
+        std::lock_guard guard(in.lock);
+        in.busy = false;
+        in.changed.notify_all();
+    }
+
+private:
+    void Run()
+    {
+        Injector& in = TheInjector();
+        std::unique_lock guard(in.lock);
+        for (;;) {
+            in.changed.wait(guard, [&] { return stop_ || !in.queue.empty(); });
+            if (stop_)
+                return;
+            const DWORD msg = in.queue.front();
+            in.queue.pop_front();
+            in.busy = true;
+            guard.unlock();
+            sink_.Data(msg);
+            guard.lock();
+            in.busy = false;
+            in.changed.notify_all();
+        }
+    }
+
+    InSink& sink_;
+    bool stop_ = false; // under the injector's lock
+    std::thread thread_;
+};
+
+} // namespace
+
+std::unique_ptr<OutDevice> OpenRecordingOutput(OutSink& sink, HMIDIOUT handle, MMRESULT& error)
+{
+    {
+        Recorder& r = TheRecorder();
+        std::lock_guard guard(r.lock);
+        error = Failure(r, MidiOutCall::Open);
+        if (error != MMSYSERR_NOERROR)
+            return nullptr;
+    }
+    return std::make_unique<RecordingOutput>(sink, handle);
+}
+
+std::unique_ptr<InDevice> OpenTestInput(InSink& sink, MMRESULT& error)
+{
+    Injector& in = TheInjector();
+    {
+        std::lock_guard guard(in.lock);
+        if (in.open) {
+            error = MMSYSERR_ALLOCATED;
+            return nullptr;
+        }
+        in.queue.clear();
+    }
+    auto device = std::make_unique<TestInput>(sink);
+    std::lock_guard guard(in.lock);
+    in.open = device.get();
+    error = MMSYSERR_NOERROR;
+    return device;
+}
+
+} // namespace mididev
+
+std::vector<RecordedMidiMessage> RecordedMidiMessages()
+{
+    auto& r = mididev::TheRecorder();
+    std::lock_guard guard(r.lock);
+    return r.messages;
+}
+
+void ClearRecordedMidiMessages()
+{
+    auto& r = mididev::TheRecorder();
+    std::lock_guard guard(r.lock);
+    r.messages.clear();
+}
+
+void FailRecordingOutput(MidiOutCall call, MMRESULT code)
+{
+    auto& r = mididev::TheRecorder();
+    std::lock_guard guard(r.lock);
+    r.fail[static_cast<int>(call)] = code;
+}
+
+void HoldRecordedLongMessages(bool hold)
+{
+    auto& r = mididev::TheRecorder();
+    std::lock_guard guard(r.lock);
+    r.hold = hold;
+}
+
+void ReleaseRecordedLongMessages()
+{
+    std::vector<std::pair<mididev::OutSink*, MIDIHDR*>> done;
+    {
+        auto& r = mididev::TheRecorder();
+        std::lock_guard guard(r.lock);
+        for (auto* device : r.open)
+            for (MIDIHDR* hdr : device->TakeHeld())
+                done.emplace_back(&device->Sink(), hdr);
+    }
+    // A released header keeps its device open (the close refuses while any
+    // is queued), so the sinks are still there.
+    for (auto& [sink, hdr] : done)
+        sink->LongDone(hdr);
+}
+
+void InjectMidiInput(DWORD msg)
+{
+    auto& in = mididev::TheInjector();
+    {
+        std::lock_guard guard(in.lock);
+        if (!in.open)
+            return;
+        in.queue.push_back(msg);
+    }
+    in.changed.notify_all();
+}
+
+void WaitMidiInputIdle()
+{
+    auto& in = mididev::TheInjector();
+    std::unique_lock guard(in.lock);
+    in.changed.wait(guard, [&] { return in.queue.empty() && !in.busy; });
+}
+
+} // namespace tcr

@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "platform/midi/Messages.h"
+#include "platform/midi/MidiDevices.h"
+
+namespace tcr {
+namespace {
+
+class TestDevices : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        UseTestMidiDevices(true);
+        ClearRecordedMidiMessages();
+    }
+    void TearDown() override
+    {
+        for (auto call : {MidiOutCall::Open, MidiOutCall::Reset, MidiOutCall::Close,
+                          MidiOutCall::ShortMsg, MidiOutCall::Prepare, MidiOutCall::LongMsg})
+            FailRecordingOutput(call, MMSYSERR_NOERROR);
+        HoldRecordedLongMessages(false);
+        SetRefusingOutputError(MMSYSERR_ALLOCATED);
+        while (ProcessPostedMessages() != 0) {
+        }
+        UseTestMidiDevices(false);
+    }
+};
+
+std::string OutName(UINT id)
+{
+    MIDIOUTCAPS caps{};
+    if (midiOutGetDevCaps(id, &caps, sizeof caps) != MMSYSERR_NOERROR)
+        return "<none>";
+    return caps.szPname;
+}
+
+TEST_F(TestDevices, NumberingAndNames)
+{
+    EXPECT_EQ(midiOutGetNumDevs(), 2u);
+    EXPECT_EQ(OutName(MIDI_MAPPER), "MIDI Mapper");
+    EXPECT_EQ(OutName(static_cast<UINT>(-1)), "MIDI Mapper");
+    EXPECT_EQ(OutName(0), "Recording Output");
+    EXPECT_EQ(OutName(1), "Refusing Output");
+    MIDIOUTCAPS caps{};
+    EXPECT_EQ(midiOutGetDevCaps(2, &caps, sizeof caps), MMSYSERR_BADDEVICEID);
+    EXPECT_EQ(midiInGetNumDevs(), 1u);
+    MIDIINCAPS in{};
+    ASSERT_EQ(midiInGetDevCaps(0, &in, sizeof in), MMSYSERR_NOERROR);
+    EXPECT_STREQ(in.szPname, "Test Input");
+    EXPECT_EQ(midiInGetDevCaps(1, &in, sizeof in), MMSYSERR_BADDEVICEID);
+}
+
+TEST(MidiErrorTexts, KnownAndUnknownCodes)
+{
+    char text[128];
+    EXPECT_EQ(midiOutGetErrorText(MMSYSERR_BADDEVICEID, text, sizeof text), MMSYSERR_NOERROR);
+    EXPECT_STRNE(text, "");
+    EXPECT_EQ(midiOutGetErrorText(12345, text, sizeof text), MMSYSERR_BADERRNUM);
+    EXPECT_STREQ(text, "Specified error number is out of range");
+    char small[8];
+    midiOutGetErrorText(12345, small, sizeof small);
+    EXPECT_STREQ(small, "Specifi");
+    EXPECT_NE(MidiErrorText(MIDIERR_NOSOUNDFONT).find("TCR95_SOUNDFONT"), std::string::npos);
+}
+
+TEST_F(TestDevices, ShortMessagesAreRecordedMaskedWithTimeAndThread)
+{
+    HMIDIOUT out = 0;
+    ASSERT_EQ(midiOutOpen(&out, MIDI_MAPPER, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+    ASSERT_NE(out, 0u);
+    EXPECT_EQ(midiOutShortMsg(out, 0x00643C90), MMSYSERR_NOERROR);
+    std::thread other([&] { EXPECT_EQ(midiOutShortMsg(out, 0xFFFFFFB0), MMSYSERR_NOERROR); });
+    const auto otherId = other.get_id();
+    other.join();
+    auto rec = RecordedMidiMessages();
+    ASSERT_EQ(rec.size(), 2u);
+    EXPECT_EQ(rec[0].msg, 0x00643C90u);
+    EXPECT_EQ(rec[0].thread, std::this_thread::get_id());
+    EXPECT_EQ(rec[1].msg, 0x007F7FB0u) << "data bytes masked to 7 bits, nothing above them";
+    EXPECT_EQ(rec[1].thread, otherId);
+    EXPECT_LE(rec[0].time, rec[1].time);
+    EXPECT_EQ(rec[0].handle, out);
+    EXPECT_EQ(midiOutClose(out), MMSYSERR_NOERROR);
+    EXPECT_EQ(midiOutShortMsg(out, 0x90), MMSYSERR_INVALHANDLE);
+    EXPECT_EQ(midiOutClose(out), MMSYSERR_INVALHANDLE);
+}
+
+TEST_F(TestDevices, RefusingAndFailingOpens)
+{
+    HMIDIOUT out = 99;
+    EXPECT_EQ(midiOutOpen(&out, kRefusingOutputId, 0, 0, CALLBACK_NULL), MMSYSERR_ALLOCATED);
+    EXPECT_EQ(out, 0u);
+    SetRefusingOutputError(MIDIERR_NODEVICE);
+    EXPECT_EQ(midiOutOpen(&out, kRefusingOutputId, 0, 0, CALLBACK_NULL), MIDIERR_NODEVICE);
+    FailRecordingOutput(MidiOutCall::Open, MMSYSERR_NOTENABLED);
+    EXPECT_EQ(midiOutOpen(&out, kRecordingOutputId, 0, 0, CALLBACK_NULL), MMSYSERR_NOTENABLED);
+    EXPECT_EQ(midiOutOpen(&out, 2, 0, 0, CALLBACK_NULL), MMSYSERR_BADDEVICEID);
+    EXPECT_EQ(midiOutOpen(&out, 0, 0, 0, 0x00070000), MMSYSERR_INVALFLAG);
+    EXPECT_EQ(midiOutOpen(&out, 0, 123456789, 0, CALLBACK_WINDOW), MMSYSERR_INVALPARAM)
+        << "not a window";
+}
+
+TEST_F(TestDevices, LongMessagesComeBackThroughTheWindow)
+{
+    std::vector<std::pair<UINT, WPARAM>> msgs;
+    std::vector<MIDIHDR*> done;
+    HWND wnd = AllocateHWnd([&](UINT m, WPARAM w, LPARAM l) {
+        msgs.emplace_back(m, w);
+        if (m == MM_MOM_DONE)
+            done.push_back(reinterpret_cast<MIDIHDR*>(l));
+    });
+    HMIDIOUT out = 0;
+    ASSERT_EQ(midiOutOpen(&out, 0, wnd, 0, CALLBACK_WINDOW), MMSYSERR_NOERROR);
+    char a[] = {char(0xF0), 0x7E, 0x7F, 0x09, 0x01, char(0xF7)};
+    char b[] = {char(0x90), 60, 100, 62, 100}; // running status
+    MIDIHDR ha{}, hb{};
+    ha.lpData = a;
+    ha.dwBufferLength = sizeof a;
+    hb.lpData = b;
+    hb.dwBufferLength = sizeof b;
+    EXPECT_EQ(midiOutLongMsg(out, &ha, sizeof ha), MIDIERR_UNPREPARED);
+    HoldRecordedLongMessages(true);
+    for (MIDIHDR* h : {&ha, &hb}) {
+        ASSERT_EQ(midiOutPrepareHeader(out, h, sizeof *h), MMSYSERR_NOERROR);
+        ASSERT_EQ(midiOutLongMsg(out, h, sizeof *h), MMSYSERR_NOERROR);
+    }
+    EXPECT_EQ(midiOutUnprepareHeader(out, &ha, sizeof ha), MIDIERR_STILLPLAYING);
+    EXPECT_EQ(midiOutClose(out), MIDIERR_STILLPLAYING);
+    ReleaseRecordedLongMessages();
+    while (ProcessPostedMessages() != 0) {
+    }
+    ASSERT_EQ(done, (std::vector<MIDIHDR*>{&ha, &hb}));
+    EXPECT_TRUE(ha.dwFlags & MHDR_DONE);
+    EXPECT_EQ(midiOutUnprepareHeader(out, &ha, sizeof ha), MMSYSERR_NOERROR);
+    auto rec = RecordedMidiMessages();
+    ASSERT_EQ(rec.size(), 2u);
+    EXPECT_EQ(rec[0].bytes, std::vector<std::uint8_t>(a, a + sizeof a));
+    EXPECT_EQ(rec[1].bytes, std::vector<std::uint8_t>(b, b + sizeof b));
+    EXPECT_EQ(midiOutClose(out), MMSYSERR_NOERROR);
+    while (ProcessPostedMessages() != 0) {
+    }
+    ASSERT_EQ(msgs.size(), 4u);
+    EXPECT_EQ(msgs.front(), std::make_pair(MM_MOM_OPEN, WPARAM{out}));
+    EXPECT_EQ(msgs.back(), std::make_pair(MM_MOM_CLOSE, WPARAM{out}));
+    DeallocateHWnd(wnd);
+}
+
+TEST_F(TestDevices, CloseWaitsForSendsAndThenRefusesThem)
+{
+    HMIDIOUT out = 0;
+    ASSERT_EQ(midiOutOpen(&out, 0, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+    std::atomic<bool> go{true};
+    std::atomic<int> afterClose{0};
+    std::atomic<bool> closed{false};
+    std::vector<std::thread> senders;
+    for (int t = 0; t < 3; ++t)
+        senders.emplace_back([&] {
+            while (go) {
+                const bool wasClosed = closed.load();
+                const MMRESULT r = midiOutShortMsg(out, 0x00403C90);
+                if (wasClosed && r == MMSYSERR_NOERROR)
+                    ++afterClose;
+            }
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(midiOutClose(out), MMSYSERR_NOERROR);
+    closed = true;
+    const auto count = RecordedMidiMessages().size();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    go = false;
+    for (auto& s : senders)
+        s.join();
+    EXPECT_GT(count, 0u);
+    EXPECT_EQ(RecordedMidiMessages().size(), count) << "nothing written after the close returned";
+    EXPECT_EQ(afterClose.load(), 0);
+}
+
+std::vector<std::pair<UINT, DWORD_PTR>> g_input;
+std::atomic<std::thread::id> g_inputThread;
+
+void InputCallback(std::uintptr_t, UINT msg, DWORD_PTR instance, DWORD_PTR p1, DWORD_PTR)
+{
+    EXPECT_EQ(instance, 77u);
+    g_input.emplace_back(msg, p1);
+    g_inputThread = std::this_thread::get_id();
+}
+
+TEST_F(TestDevices, InjectedInputArrivesOnItsOwnThreadWhileStarted)
+{
+    g_input.clear();
+    HMIDIIN in = 0;
+    ASSERT_EQ(midiInOpen(&in, kTestInputId, reinterpret_cast<DWORD_PTR>(&InputCallback), 77,
+                         CALLBACK_FUNCTION),
+              MMSYSERR_NOERROR);
+    InjectMidiInput(0x00403C90); // not started yet: dropped
+    WaitMidiInputIdle();
+    ASSERT_EQ(midiInStart(in), MMSYSERR_NOERROR);
+    InjectMidiInput(0x00003C90);
+    InjectMidiInput(0x000000FE);
+    WaitMidiInputIdle();
+    EXPECT_NE(g_inputThread.load(), std::this_thread::get_id());
+    EXPECT_EQ(midiInStop(in), MMSYSERR_NOERROR);
+    InjectMidiInput(0x00403C80);
+    WaitMidiInputIdle();
+    EXPECT_EQ(midiInClose(in), MMSYSERR_NOERROR);
+    EXPECT_EQ(midiInStart(in), MMSYSERR_INVALHANDLE);
+    const std::vector<std::pair<UINT, DWORD_PTR>> want{
+        {MIM_OPEN, 0}, {MIM_DATA, 0x00003C90}, {MIM_DATA, 0xFE}, {MIM_CLOSE, 0}};
+    EXPECT_EQ(g_input, want);
+}
+
+} // namespace
+} // namespace tcr
