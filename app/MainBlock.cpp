@@ -14,10 +14,8 @@
 #include <QWidget>
 #include <memory>
 
-#if __has_include("platform/qt/QtMessageBox.h")
+#include "platform/qt/QtCursor.h"
 #include "platform/qt/QtMessageBox.h"
-#define TCR_HAVE_QT_MESSAGEBOX 1
-#endif
 
 namespace tcr {
 
@@ -48,9 +46,8 @@ void InitialiseApplication(QApplication& app)
     QApplication::setApplicationDisplayName("Tunecrate95");
     QApplication::setWindowIcon(QIcon(":/app/tcr95.png"));
     QApplication::setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
-#ifdef TCR_HAVE_QT_MESSAGEBOX
     InstallQtMessageBoxHandler();
-#endif
+    InstallQtCursorHook();
     InstallHintRoute(app);
 }
 

@@ -4,6 +4,7 @@
 #include "app/FileListModel.h"
 #include "app/MainTunecrate.h"
 #include "app/QtText.h"
+#include "platform/core/Cursor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,13 +21,6 @@
 namespace tcr {
 
 namespace {
-// The hourglass for the lifetime of a refill, also when it fails.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 void ShowStrings(QListWidget* list, const TStringList& strings)
 {
     QStringList items;
@@ -120,7 +114,7 @@ void TMainTunecrate::FillFileList()
     const int row = SelList->currentRow();
     if (row >= 0 && row < selItems_.Count() && SelList->currentItem() && SelList->currentItem()->isSelected())
         SelValue = selItems_[row];
-    WaitCursor wait;
+    THourglass wait; // also restored when the refill fails
     FileModel->SetRows(FilterRecords(Database, SelKind(), SelValue));
     UpdateSelectorCaption();
 }

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QListWidget>
@@ -292,6 +293,16 @@ TEST_F(Lifecycle, BuildLineShowsTheProgramFileDate)
 {
     const QDateTime d(QDate(1996, 2, 1), QTime(9, 30, 5));
     EXPECT_EQ(TAboutDlg::BuildLine(d).toStdString(), "Build: 010296 093005 ");
+
+    // The splash as it shows at start-up, kept in the build folder for a look.
+    TAboutDlg about;
+    about.BuildDate = d;
+    about.SetSplashMode(true);
+    about.Progress->setValue(40);
+    about.show();
+    QApplication::processEvents();
+    EXPECT_EQ(about.labFileDate->text().toStdString(), "Build: 010296 093005 ");
+    about.grab().save(QCoreApplication::applicationDirPath() + "/../screenshot-splash.png");
 }
 
 TEST_F(Lifecycle, HintsReachTheStatusLineAndTheSelectionTextComesBack)
