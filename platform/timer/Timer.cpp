@@ -1,11 +1,12 @@
 // The timer thread: one thread runs every timer's callback at absolute
-// deadlines on CLOCK_MONOTONIC.
+// deadlines on CLOCK_MONOTONIC, sleeping with clock_nanosleep(TIMER_ABSTIME).
 //
-// The thread waits on a condition variable (so that a newly set timer with an
-// earlier deadline wakes it) until about a millisecond before the next
-// deadline, then sleeps the last stretch with clock_nanosleep(TIMER_ABSTIME)
-// to hit the deadline itself. No timer can be set with a deadline inside that
-// last stretch, because the shortest delay is one millisecond.
+// With no timer the thread waits on a condition variable until one is set.
+// With timers it sleeps until the next deadline, but never longer than
+// kMaxSleep at a time, so that a timer set meanwhile whose deadline comes
+// before the one being slept for is picked up within kMaxSleep. The player's
+// 10 ms timer always has its next deadline within kMaxSleep, so each period
+// costs one wake-up.
 #include "platform/timer/Timer.h"
 
 #include <pthread.h>
@@ -15,7 +16,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -29,9 +29,8 @@ namespace {
 using Nanos = std::int64_t;
 
 constexpr Nanos kMillisecond = 1'000'000;
-// Below this distance to the deadline the thread stops listening for new
-// timers and sleeps precisely.
-constexpr Nanos kPreciseStretch = kMillisecond;
+// The longest single sleep while timers exist.
+constexpr Nanos kMaxSleep = 10 * kMillisecond;
 // A periodic timer that has fallen this far behind its grid (a suspended
 // machine, a stopped debugger) skips the missed periods instead of running
 // them back to back.
@@ -51,13 +50,6 @@ void SleepUntil(Nanos deadline) {
   ts.tv_nsec = deadline % 1'000'000'000;
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
   }
-}
-
-// libstdc++'s steady_clock is CLOCK_MONOTONIC, so its time points and our
-// nanosecond counts are the same numbers.
-std::chrono::steady_clock::time_point AsTimePoint(Nanos t) {
-  return std::chrono::steady_clock::time_point(
-      std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::nanoseconds(t)));
 }
 
 struct Timer {
@@ -165,16 +157,12 @@ private:
       auto due = std::min_element(timers_.begin(), timers_.end(),
                                   [](const Timer& a, const Timer& b) { return a.next < b.next; });
       const Nanos deadline = due->next;
-      Nanos now = MonotonicNow();
-      if (deadline - now > kPreciseStretch) {
-        wake_.wait_until(lock, AsTimePoint(deadline - kPreciseStretch));
-        continue; // the list may have changed
-      }
+      const Nanos now = MonotonicNow();
       if (deadline > now) {
         lock.unlock();
-        SleepUntil(deadline);
+        SleepUntil(std::min(deadline, now + kMaxSleep));
         lock.lock();
-        continue; // the timer may have been killed meanwhile
+        continue; // timers may have been set or killed meanwhile
       }
       const UINT id = due->id;
       const LPTIMECALLBACK callback = due->callback;
@@ -196,7 +184,7 @@ private:
   }
 
   std::mutex mutex_;
-  std::condition_variable wake_;     // the list changed or the service ends
+  std::condition_variable wake_;     // the first timer was set, or the service ends
   std::condition_variable finished_; // a callback returned
   std::vector<Timer> timers_;
   UINT nextId_ = 1;

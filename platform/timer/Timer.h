@@ -4,7 +4,9 @@
 // Every timer's callback runs on the same thread, so two callbacks never run
 // at the same time. Deadlines are absolute points on the monotonic clock
 // (start + n x period), so a periodic timer does not drift however long its
-// callbacks take, as long as they fit inside the period.
+// callbacks take, as long as they fit inside the period. (A timer set while
+// a longer one is pending may see its first callback up to 10 ms after its
+// deadline; every later one is on its grid.)
 //
 //   UINT id = tcr::timeSetEvent(10, 0, &Tick, user, tcr::TIME_PERIODIC);
 //   ...
