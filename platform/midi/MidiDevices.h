@@ -203,6 +203,10 @@ std::string MidiErrorText(MMRESULT code);
 //   input   0  "Test Input": InjectMidiInput feeds it from its own thread
 void UseTestMidiDevices(bool on);
 bool UsingTestMidiDevices();
+// Puts the test devices back as they start: no recorded messages, no
+// injected failures, long messages not held, the refusing output's code
+// MMSYSERR_ALLOCATED.
+void ResetTestMidiDevices();
 
 inline constexpr UINT kRecordingOutputId = 0;
 inline constexpr UINT kRefusingOutputId = 1;

@@ -279,6 +279,20 @@ void ReleaseRecordedLongMessages()
         sink->LongDone(hdr);
 }
 
+void ResetTestMidiDevices()
+{
+    {
+        auto& r = mididev::TheRecorder();
+        std::lock_guard guard(r.lock);
+        r.messages.clear();
+        for (MMRESULT& f : r.fail)
+            f = MMSYSERR_NOERROR;
+        r.hold = false;
+    }
+    ReleaseRecordedLongMessages();
+    SetRefusingOutputError(MMSYSERR_ALLOCATED);
+}
+
 void InjectMidiInput(DWORD msg)
 {
     auto& in = mididev::TheInjector();

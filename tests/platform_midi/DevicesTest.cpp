@@ -16,15 +16,11 @@ protected:
     void SetUp() override
     {
         UseTestMidiDevices(true);
-        ClearRecordedMidiMessages();
+        ResetTestMidiDevices();
     }
     void TearDown() override
     {
-        for (auto call : {MidiOutCall::Open, MidiOutCall::Reset, MidiOutCall::Close,
-                          MidiOutCall::ShortMsg, MidiOutCall::Prepare, MidiOutCall::LongMsg})
-            FailRecordingOutput(call, MMSYSERR_NOERROR);
-        HoldRecordedLongMessages(false);
-        SetRefusingOutputError(MMSYSERR_ALLOCATED);
+        ResetTestMidiDevices();
         while (ProcessPostedMessages() != 0) {
         }
         UseTestMidiDevices(false);
