@@ -21,6 +21,14 @@ inline void SendMouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton
     QApplication::sendEvent(w, &e);
 }
 
+// The same at a screen position, for widgets that move under the pointer.
+inline void SendMouseGlobal(QWidget* w, QEvent::Type type, QPoint global, Qt::MouseButton button,
+                            Qt::MouseButtons buttons)
+{
+    QMouseEvent e(type, QPointF(w->mapFromGlobal(global)), QPointF(global), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
 inline void MoveWithLeft(QWidget* w, QPoint pos)
 {
     SendMouse(w, QEvent::MouseMove, pos, Qt::NoButton, Qt::LeftButton);

@@ -1,7 +1,9 @@
 // Renders every control at its typical size side by side into
 // build/controls-gallery.png, for a person to look at. The test asserts only
 // that each control drew something.
+#include "controls/SlidePan.h"
 #include "controls/Timeslid.h"
+#include "controls/dragpan.h"
 
 #include "tests/controls/ControlTest.h"
 
@@ -59,6 +61,42 @@ TEST(Gallery, EveryControlDrawsSomething)
     bars->SetMeasures(96);
     bars->SetCurMeasure(40);
     add("TTimeSlider, bar ruler, focused (311 x 40)", bars, {311, 40});
+
+    // A small main window: info bar, media panel (a drag panel holding a time
+    // slider), the browser with the selector pane (a slide panel) and a status bar.
+    auto* stack = new QWidget(&sheet);
+    stack->resize(340, 190);
+    auto* info = new TPanel(stack);
+    info->resize(10, 24);
+    info->SetCaption("info bar");
+    info->SetAlign(TAlign::alTop);
+    auto* media = new TDragPanel(stack);
+    media->resize(10, 44);
+    media->SetAlign(TAlign::alTop);
+    auto* loc = new TTimeSlider(media);
+    loc->SetTotalTime(60);
+    loc->SetCurTime(20);
+    media->OnResize = [loc](TPanel* p) { loc->setGeometry(14, 2, p->width() - 16, 40); };
+    auto* status = new TPanel(stack);
+    status->resize(10, 18);
+    status->SetBevelOuter(TBevelCut::bvLowered);
+    status->SetAlign(TAlign::alBottom);
+    auto* browser = new TPanel(stack);
+    browser->SetBevelOuter(TBevelCut::bvNone);
+    browser->SetAlign(TAlign::alClient);
+    auto* pane = new TSlidePanel(browser);
+    pane->SetHandlePosition(THandlePosition::hpRight);
+    pane->resize(110, 10);
+    pane->SetAlign(TAlign::alLeft);
+    auto* selector = new TPanel(pane);
+    selector->SetBevelOuter(TBevelCut::bvLowered);
+    selector->SetCaption("selectors");
+    selector->SetAlign(TAlign::alClient);
+    auto* files = new TPanel(browser);
+    files->SetBevelOuter(TBevelCut::bvLowered);
+    files->SetCaption("file list");
+    files->SetAlign(TAlign::alClient);
+    add("TDragPanel (media, 44 high), TSlidePanel (selectors), TPanel", stack, {340, 190});
 
     column->addStretch();
     sheet.resize(360, 10);
