@@ -1,17 +1,37 @@
 #include "app/DeviceLists.h"
 
 #include "platform/core/StringList.h"
+#include "platform/midi/MidiDevices.h"
+
+#include <cstring>
 
 namespace tcr {
 
+namespace {
+template <class Caps> std::string ProductName(const Caps& caps)
+{
+    return std::string(caps.szPname, strnlen(caps.szPname, sizeof caps.szPname));
+}
+} // namespace
+
 void GetMidiOutDevices(TStringList& strings)
 {
-    (void)strings; // connected to the device layer once it is there
+    const int count = static_cast<int>(midiOutGetNumDevs());
+    for (int id = -1; id < count; ++id) {
+        MIDIOUTCAPS caps{};
+        if (midiOutGetDevCaps(static_cast<UINT>(id), &caps, sizeof caps) == MMSYSERR_NOERROR)
+            strings.Add(ProductName(caps));
+    }
 }
 
 void GetMidiInDevices(TStringList& strings)
 {
-    (void)strings;
+    const int count = static_cast<int>(midiInGetNumDevs());
+    for (int id = 0; id < count; ++id) {
+        MIDIINCAPS caps{};
+        if (midiInGetDevCaps(static_cast<UINT>(id), &caps, sizeof caps) == MMSYSERR_NOERROR)
+            strings.Add(ProductName(caps));
+    }
 }
 
 } // namespace tcr

@@ -7,6 +7,7 @@
 #include "catalogue/Database.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/MessageBox.h"
+#include "platform/midi/MidiDevices.h"
 #include "platform/qt/QtFileDialogService.h"
 
 #include <QApplication>
@@ -46,6 +47,7 @@ protected:
     void SetUp() override
     {
         qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+        UseTestMidiDevices(true); // no sound system, no sequencer
         ProgramDir = program.path() + "/";
         SetMessageBoxHandler([this](const MessageBoxCall& c) {
             boxes.push_back(c);
@@ -60,6 +62,7 @@ protected:
     {
         SetMessageBoxHandler(nullptr);
         SetFileDialogHandler(nullptr);
+        UseTestMidiDevices(false);
     }
 
     std::string IniPath() const { return (config.path() + "/tcr95.ini").toStdString(); }

@@ -289,6 +289,40 @@ TEST_F(Lifecycle, SplashKeepsTheMainWindowDisabledUntilItCloses)
     w.close();
 }
 
+TEST_F(Lifecycle, UncaughtExceptionsShowTheDefaultReport)
+{
+    struct Thrower : QObject {
+        bool silent = false;
+        bool event(QEvent*) override
+        {
+            if (silent)
+                throw EAbort();
+            throw Exception("The file could not be read");
+        }
+    } thrower;
+    QEvent e(QEvent::User);
+    QApplication::sendEvent(&thrower, &e);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "The file could not be read.");
+    EXPECT_EQ(boxes[0].caption, "Tunecrate95");
+    EXPECT_EQ(boxes[0].flags & 0xF0, unsigned(MB_ICONSTOP));
+    thrower.silent = true; // the silent abort shows nothing
+    QApplication::sendEvent(&thrower, &e);
+    EXPECT_EQ(boxes.size(), 1u);
+}
+
+TEST_F(Lifecycle, DeviceListsNameTheMapperFirst)
+{
+    auto w = Start();
+    ASSERT_EQ(w->MidiOutDevices.Count(), 3);
+    EXPECT_EQ(w->MidiOutDevices[0], "MIDI Mapper");
+    EXPECT_EQ(w->MidiOutDevices[1], "Recording Output");
+    ASSERT_EQ(w->MidiInDevices.Count(), 1);
+    EXPECT_EQ(w->MidiInDevices[0], "Test Input");
+    w->QuitNoSave = true;
+    w->close();
+}
+
 TEST_F(Lifecycle, BuildLineShowsTheProgramFileDate)
 {
     const QDateTime d(QDate(1996, 2, 1), QTime(9, 30, 5));
