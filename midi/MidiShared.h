@@ -16,14 +16,23 @@
 // can run (Wnd, Events, the event list's blocks while stopped) are plain.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/WinTypes.h"
 
 namespace tcr {
+
+// A 64-bit result brought into 32 bits: the nearest value that fits.
+inline std::int32_t ClampToInt32(std::int64_t v)
+{
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
 
 // ---------------------------------------------------------------------------
 // One timed event: 12 bytes, fields in this order with nothing between them.

@@ -171,6 +171,15 @@ public:
 
     // --- Reading (MidiFile.cpp) and song information (Maker.cpp) -----------
     bool LoadFile(const std::string& FileName);
+    // Takes the events added to EventList() since Clear as the loaded song,
+    // with this Division (above 0): applies its first tempo, time and key
+    // signature, rewinds, and sets TotalTime and TotalBars. For songs built
+    // in memory (tools, tests); a file goes through LoadFile.
+    void LoadEvents(int Division);
+    // Song parts that the reader otherwise keeps: a stored system-exclusive
+    // message (status byte first) and a marker text, each with its event.
+    void AddSysEx(std::int32_t Time, std::vector<std::uint8_t> Message);
+    void AddMarker(std::int32_t Time, const std::string& Text);
     std::string GetMaker() const;
     std::string GetTitle(const std::string& Maker) const;
 

@@ -9,17 +9,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace tcr {
 
 namespace {
 
-std::int32_t Clamp32(std::int64_t v)
-{
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
-}
 
 // Microseconds of Ticks at Tempo: the length of a tick is truncated to whole
 // microseconds first.
@@ -84,7 +78,7 @@ template <class F> void ForEach(const TMidiStream& list, std::uint8_t status, F 
 
 std::int32_t TMidiPlayer::TicksToMicroseconds(std::int32_t Ticks) const
 {
-    return Clamp32(TicksToMicroseconds64(Ticks));
+    return ClampToInt32(TicksToMicroseconds64(Ticks));
 }
 
 std::int32_t TMidiPlayer::MicrosecondsToTicks(std::int32_t Microseconds) const
@@ -138,7 +132,7 @@ std::int32_t TMidiPlayer::MicrosecondsToTicks64(std::int64_t Microseconds) const
     });
     if (acc < target)
         ticks += UsToTicks(target - acc, tempo, FDivision);
-    return Clamp32(ticks);
+    return ClampToInt32(ticks);
 }
 
 std::int32_t TMidiPlayer::TicksToBars(std::int32_t Ticks) const
@@ -163,7 +157,7 @@ std::int32_t TMidiPlayer::TicksToBars(std::int32_t Ticks) const
         return true;
     });
     bars += BarsIn(Ticks - start, perBar);
-    return Clamp32(bars);
+    return ClampToInt32(bars);
 }
 
 std::int32_t TMidiPlayer::BarsToTicks(std::int32_t Bars) const
@@ -188,7 +182,7 @@ std::int32_t TMidiPlayer::BarsToTicks(std::int32_t Bars) const
         perBar = TicksPerBar(rec, FDivision);
         return true;
     });
-    return Clamp32(start + (Bars - count) * perBar);
+    return ClampToInt32(start + (Bars - count) * perBar);
 }
 
 } // namespace tcr
