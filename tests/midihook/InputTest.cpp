@@ -1,4 +1,5 @@
 // midiHandler (MIDI thru with the drum map) and CircbufPutEvent.
+#include "platform/midi/MidiDevices.h"
 #include "tests/midihook/HookTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +11,8 @@
 namespace tcr::test {
 namespace {
 
-constexpr UINT kMimData = 0x3C3;
-constexpr UINT kMimLongData = 0x3C4;
+constexpr UINT kMimData = MIM_DATA;
+constexpr UINT kMimLongData = MIM_LONGDATA;
 
 class InputTest : public HookTest {
 protected:
