@@ -1,7 +1,9 @@
 // Song maker and title rules.
 #include "midi/Maker.h"
 
-#include <cstring>
+#include "catalogue/TextRoutines.h"
+#include "midi/Midiplay.h"
+#include "platform/core/StringList.h"
 
 namespace tcr {
 
@@ -87,8 +89,6 @@ const char* FindMakerName(std::string_view text)
     return nullptr;
 }
 
-static bool IsDigitChar(char c) { return c >= '0' && c <= '9'; }
-
 bool IsSoundDesignName(std::string_view name)
 {
     // Positions count from 1: n is the last character before the extension.
@@ -96,14 +96,51 @@ bool IsSoundDesignName(std::string_view name)
     if (n - 2 < 1)
         return false;
     auto at = [&](long pos) { return name[std::size_t(pos - 1)]; };
-    return IsDigitChar(at(1)) && (at(n) == 's' || at(n) == 'm') && at(n - 1) == 'g' &&
-           IsDigitChar(at(n - 2));
+    return IsDigit(at(1)) && (at(n) == 's' || at(n) == 'm') && at(n - 1) == 'g' &&
+           IsDigit(at(n - 2));
 }
 
 std::string_view FileNamePart(std::string_view path)
 {
     std::size_t slash = path.rfind('/');
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+void TMidiPlayer::MatchMaker(const std::string& Text, std::string& Maker) const
+{
+    if (const char* name = FindMakerName(Text))
+        Maker = name;
+}
+
+std::string TMidiPlayer::GetMaker() const
+{
+    std::string maker;
+    if (!FLoaded)
+        return maker;
+    // Each text that holds a key overwrites the result: the last one decides.
+    MatchMaker(FCopyright, maker);
+    for (int i = 0; i < FTrackNames->Count(); ++i)
+        MatchMaker(FTrackNames->Strings(i), maker);
+    for (int i = 0; i < FTextEvents->Count(); ++i)
+        MatchMaker(FTextEvents->Strings(i), maker);
+    if (maker.empty() && IsSoundDesignName(FileNamePart(FileName)))
+        maker = "Sound Design";
+    return maker;
+}
+
+std::string TMidiPlayer::GetTitle(const std::string& Maker) const
+{
+    std::string title;
+    const int names = FTrackNames->Count();
+    if (Maker == "Tune 1000") {
+        if (names > 0)
+            title = FTrackNames->Strings(0).substr(0, FTrackNames->Strings(0).find(';'));
+    } else if (Maker == "Tran Tracks" && names > 1) {
+        title = FTrackNames->Strings(1);
+    } else if (names > 0) {
+        title = FTrackNames->Strings(0);
+    }
+    return CapitalizeWords(title);
 }
 
 } // namespace tcr

@@ -221,6 +221,9 @@ public:
     // the callbacks' registration and for tests.
     TMidiControl& ControlRecord() const { return *Control; }
     TMidiStream& EventList() const { return *Events; }
+    // The song's marker texts and system-exclusive messages, read-only.
+    const TStringList& MarkerList() const { return *Markers; }
+    const std::vector<std::vector<std::uint8_t>>& SysExMessages() const { return SysExList; }
     HWND MessageWindow() const { return Control->Wnd; }
     HWND SecondWindow() const { return SecondWnd; }
 

@@ -1,5 +1,4 @@
 // midiHandler (MIDI thru with the drum map) and CircbufPutEvent.
-#include "platform/midi/MidiDevices.h"
 #include "tests/midihook/HookTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +10,8 @@
 namespace tcr::test {
 namespace {
 
-constexpr UINT kMimData = MIM_DATA;
-constexpr UINT kMimLongData = MIM_LONGDATA;
+constexpr UINT kMimData = 0x3C3;
+constexpr UINT kMimLongData = 0x3C4;
 
 class InputTest : public HookTest {
 protected:
