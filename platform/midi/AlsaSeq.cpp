@@ -1,28 +1,354 @@
 // The ALSA sequencer ports as MIDI devices.
+//
+// One sequencer client, "Tunecrate95", opened on first use and kept for the
+// run. Each open output creates a port of ours connected to the chosen port
+// and writes to it with direct delivery; each open input creates a port
+// connected from the chosen port. One reader thread (running while any
+// input is open) takes the client's incoming events and hands each to the
+// input whose port it arrived at. The client's handle is used under one
+// lock, since alsa-lib's handles are not safe for concurrent use.
+#include <alsa/asoundlib.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "platform/midi/AlsaDecode.h"
 #include "platform/midi/DeviceImpl.h"
 
 namespace tcr::mididev {
+namespace {
+
+void SilentAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+struct Seq {
+    std::mutex io; // every use of handle
+    snd_seq_t* handle = nullptr;
+    int client = -1;
+
+    std::mutex inputsLock; // held while an event is handed to an input
+    std::map<int, InSink*> inputs; // our input port -> its input
+    std::thread reader;
+    int stopFd = -1;
+    bool stopping = false; // under inputsLock
+};
+
+Seq& TheSeq()
+{
+    static Seq* seq = new Seq;
+    return *seq;
+}
+
+// Under io. False when the machine has no sequencer.
+bool Ready(Seq& s)
+{
+    if (s.handle)
+        return true;
+    if (::access("/dev/snd/seq", R_OK | W_OK) != 0)
+        return false;
+    QuietAlsaErrors();
+    snd_seq_t* h = nullptr;
+    if (snd_seq_open(&h, "default", SND_SEQ_OPEN_DUPLEX, 0) < 0)
+        return false;
+    snd_seq_set_client_name(h, "Tunecrate95");
+    // Reading must never wait inside the lock; a full output is retried.
+    snd_seq_nonblock(h, 1);
+    s.handle = h;
+    s.client = snd_seq_client_id(h);
+    return true;
+}
+
+std::vector<SeqPort> Ports(unsigned wanted)
+{
+    std::vector<SeqPort> ports;
+    Seq& s = TheSeq();
+    std::lock_guard guard(s.io);
+    if (!Ready(s))
+        return ports;
+    snd_seq_client_info_t* cinfo;
+    snd_seq_port_info_t* pinfo;
+    snd_seq_client_info_alloca(&cinfo);
+    snd_seq_port_info_alloca(&pinfo);
+    snd_seq_client_info_set_client(cinfo, -1);
+    while (snd_seq_query_next_client(s.handle, cinfo) >= 0) {
+        const int client = snd_seq_client_info_get_client(cinfo);
+        if (client == SND_SEQ_CLIENT_SYSTEM || client == s.client)
+            continue;
+        snd_seq_port_info_set_client(pinfo, client);
+        snd_seq_port_info_set_port(pinfo, -1);
+        while (snd_seq_query_next_port(s.handle, pinfo) >= 0) {
+            const unsigned caps = snd_seq_port_info_get_capability(pinfo);
+            if ((caps & SND_SEQ_PORT_CAP_NO_EXPORT) || (caps & wanted) != wanted)
+                continue;
+            ports.push_back({client, snd_seq_port_info_get_port(pinfo),
+                             snd_seq_port_info_get_name(pinfo)});
+        }
+    }
+    // The query gives ascending numbers already; keep the order stable anyway.
+    std::stable_sort(ports.begin(), ports.end(), [](const SeqPort& a, const SeqPort& b) {
+        return a.client != b.client ? a.client < b.client : a.port < b.port;
+    });
+    return ports;
+}
+
+int MessageLength(std::uint8_t status)
+{
+    switch (status & 0xF0) {
+    case 0xC0:
+    case 0xD0:
+        return 2;
+    case 0xF0:
+        return status == 0xF2 ? 3 : (status == 0xF1 || status == 0xF3) ? 2 : 1;
+    default:
+        return 3;
+    }
+}
+
+class SeqOutput final : public OutDevice {
+public:
+    SeqOutput(int port, snd_midi_event_t* encoder) : port_(port), encoder_(encoder) {}
+
+    ~SeqOutput() override
+    {
+        Seq& s = TheSeq();
+        std::lock_guard guard(s.io);
+        snd_seq_delete_simple_port(s.handle, port_);
+        snd_midi_event_free(encoder_);
+    }
+
+    MMRESULT ShortMsg(DWORD msg) override
+    {
+        const std::uint8_t bytes[3] = {static_cast<std::uint8_t>(msg),
+                                       static_cast<std::uint8_t>(msg >> 8),
+                                       static_cast<std::uint8_t>(msg >> 16)};
+        if (bytes[0] < 0x80 || bytes[0] == 0xF0 || bytes[0] == 0xF7)
+            return MMSYSERR_INVALPARAM;
+        Seq& s = TheSeq();
+        std::lock_guard guard(s.io);
+        snd_midi_event_reset_encode(encoder_);
+        return Encode(s, bytes, static_cast<std::size_t>(MessageLength(bytes[0])));
+    }
+
+    MMRESULT LongMsg(MIDIHDR* hdr, bool& done) override
+    {
+        Seq& s = TheSeq();
+        std::lock_guard guard(s.io);
+        snd_midi_event_reset_encode(encoder_);
+        done = true;
+        return Encode(s, reinterpret_cast<const std::uint8_t*>(hdr->lpData),
+                      hdr->dwBufferLength);
+    }
+
+    MMRESULT Reset() override
+    {
+        // All notes off and the pedals up on every channel.
+        for (DWORD chan = 0; chan < 16; ++chan)
+            for (DWORD controller : {123u, 64u, 66u, 120u})
+                if (const MMRESULT r = ShortMsg(0xB0 | chan | (controller << 8)))
+                    return r;
+        return MMSYSERR_NOERROR;
+    }
+
+private:
+    // Under io.
+    MMRESULT Encode(Seq& s, const std::uint8_t* bytes, std::size_t length)
+    {
+        snd_seq_event_t ev;
+        snd_seq_ev_clear(&ev);
+        for (std::size_t i = 0; i < length; ++i) {
+            if (snd_midi_event_encode_byte(encoder_, bytes[i], &ev) != 1)
+                continue;
+            snd_seq_ev_set_source(&ev, port_);
+            snd_seq_ev_set_subs(&ev);
+            snd_seq_ev_set_direct(&ev);
+            int r = snd_seq_event_output_direct(s.handle, &ev);
+            for (int tries = 0; r == -EAGAIN && tries < 200; ++tries) {
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+                r = snd_seq_event_output_direct(s.handle, &ev);
+            }
+            if (r < 0)
+                return r == -EAGAIN ? MIDIERR_NOTREADY : MIDIERR_NODEVICE;
+            snd_seq_ev_clear(&ev);
+        }
+        return MMSYSERR_NOERROR;
+    }
+
+    int port_;
+    snd_midi_event_t* encoder_;
+};
+
+void ReadEvents(Seq& s)
+{
+    const int count = [&] {
+        std::lock_guard guard(s.io);
+        return snd_seq_poll_descriptors_count(s.handle, POLLIN);
+    }();
+    std::vector<pollfd> fds(static_cast<std::size_t>(count) + 1);
+    {
+        std::lock_guard guard(s.io);
+        snd_seq_poll_descriptors(s.handle, fds.data(), static_cast<unsigned>(count), POLLIN);
+    }
+    fds[static_cast<std::size_t>(count)] = {s.stopFd, POLLIN, 0};
+    struct Item {
+        int port;
+        DWORD msgs[2];
+        int n;
+    };
+    std::vector<Item> items;
+    items.reserve(64);
+    for (;;) {
+        if (::poll(fds.data(), fds.size(), -1) < 0)
+            continue;
+        {
+            std::lock_guard guard(s.inputsLock);
+            if (s.stopping)
+                return;
+        }
+        items.clear();
+        {
+            std::lock_guard guard(s.io);
+            while (snd_seq_event_input_pending(s.handle, 1) > 0) {
+                snd_seq_event_t* ev = nullptr;
+                if (snd_seq_event_input(s.handle, &ev) < 0 || !ev)
+                    break;
+                Item item{ev->dest.port, {0, 0}, 0};
+                item.n = PackSeqEvent(*ev, item.msgs);
+                if (item.n > 0)
+                    items.push_back(item);
+            }
+        }
+        std::lock_guard guard(s.inputsLock);
+        for (const Item& item : items) {
+            const auto it = s.inputs.find(item.port);
+            if (it == s.inputs.end())
+                continue;
+            for (int k = 0; k < item.n; ++k)
+                it->second->Data(item.msgs[k]);
+        }
+    }
+}
+
+class SeqInput final : public InDevice {
+public:
+    explicit SeqInput(int port) : port_(port) {}
+
+    ~SeqInput() override
+    {
+        Seq& s = TheSeq();
+        bool last = false;
+        {
+            std::lock_guard guard(s.inputsLock);
+            s.inputs.erase(port_);
+            last = s.inputs.empty();
+            if (last)
+                s.stopping = true;
+        }
+        if (last && s.reader.joinable()) {
+            const std::uint64_t one = 1;
+            [[maybe_unused]] const ssize_t n = ::write(s.stopFd, &one, sizeof one);
+            s.reader.join();
+            ::close(s.stopFd);
+            s.stopFd = -1;
+        }
+        std::lock_guard guard(s.io);
+        snd_seq_delete_simple_port(s.handle, port_);
+    }
+
+private:
+    int port_;
+};
+
+} // namespace
+
+void QuietAlsaErrors()
+{
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { snd_lib_error_set_handler(SilentAlsaError); });
+}
 
 std::vector<SeqPort> SeqOutputPorts()
 {
-    return {};
+    return Ports(SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE);
 }
 
 std::vector<SeqPort> SeqInputPorts()
 {
-    return {};
+    return Ports(SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ);
 }
 
-std::unique_ptr<OutDevice> OpenSeqOutput(const SeqPort&, MMRESULT& error)
+std::unique_ptr<OutDevice> OpenSeqOutput(const SeqPort& target, MMRESULT& error)
 {
-    error = MIDIERR_NOSEQUENCER;
-    return nullptr;
+    Seq& s = TheSeq();
+    std::lock_guard guard(s.io);
+    if (!Ready(s)) {
+        error = MIDIERR_NOSEQUENCER;
+        return nullptr;
+    }
+    const int port = snd_seq_create_simple_port(
+        s.handle, "Tunecrate95 Out", SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ,
+        SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+    if (port < 0) {
+        error = MMSYSERR_NOMEM;
+        return nullptr;
+    }
+    if (snd_seq_connect_to(s.handle, port, target.client, target.port) < 0) {
+        snd_seq_delete_simple_port(s.handle, port);
+        error = MIDIERR_NODEVICE;
+        return nullptr;
+    }
+    snd_midi_event_t* encoder = nullptr;
+    if (snd_midi_event_new(1024, &encoder) < 0) {
+        snd_seq_delete_simple_port(s.handle, port);
+        error = MMSYSERR_NOMEM;
+        return nullptr;
+    }
+    error = MMSYSERR_NOERROR;
+    return std::make_unique<SeqOutput>(port, encoder);
 }
 
-std::unique_ptr<InDevice> OpenSeqInput(const SeqPort&, InSink&, MMRESULT& error)
+std::unique_ptr<InDevice> OpenSeqInput(const SeqPort& source, InSink& sink, MMRESULT& error)
 {
-    error = MIDIERR_NOSEQUENCER;
-    return nullptr;
+    Seq& s = TheSeq();
+    int port;
+    {
+        std::lock_guard guard(s.io);
+        if (!Ready(s)) {
+            error = MIDIERR_NOSEQUENCER;
+            return nullptr;
+        }
+        port = snd_seq_create_simple_port(
+            s.handle, "Tunecrate95 In", SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE,
+            SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+        if (port < 0) {
+            error = MMSYSERR_NOMEM;
+            return nullptr;
+        }
+        if (snd_seq_connect_from(s.handle, port, source.client, source.port) < 0) {
+            snd_seq_delete_simple_port(s.handle, port);
+            error = MIDIERR_NODEVICE;
+            return nullptr;
+        }
+    }
+    bool first = false;
+    {
+        std::lock_guard guard(s.inputsLock);
+        first = s.inputs.empty() && !s.reader.joinable();
+        s.inputs[port] = &sink;
+        s.stopping = false;
+    }
+    if (first) {
+        s.stopFd = ::eventfd(0, EFD_CLOEXEC);
+        s.reader = std::thread([&s] { ReadEvents(s); });
+    }
+    error = MMSYSERR_NOERROR;
+    return std::make_unique<SeqInput>(port);
 }
 
 } // namespace tcr::mididev

@@ -61,6 +61,9 @@ struct SeqPort {
     std::string name;
 };
 std::vector<SeqPort> SeqOutputPorts();
+// alsa-lib prints its errors (a missing sound card, say) to standard error;
+// we report them through our result codes instead.
+void QuietAlsaErrors();
 std::vector<SeqPort> SeqInputPorts();
 std::unique_ptr<OutDevice> OpenSeqOutput(const SeqPort& port, MMRESULT& error);
 std::unique_ptr<InDevice> OpenSeqInput(const SeqPort& port, InSink& sink, MMRESULT& error);

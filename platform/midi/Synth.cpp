@@ -119,6 +119,7 @@ std::unique_ptr<BuiltinSynth> BuiltinSynth::Create(bool withAudio, MMRESULT& err
     if (withAudio) {
         // A JACK attempt must not start a JACK server of its own.
         ::setenv("JACK_NO_START_SERVER", "1", 0);
+        mididev::QuietAlsaErrors();
         for (const char* driver : {"pulseaudio", "alsa", "jack"}) {
             if (fluid_settings_setstr(impl->settings, "audio.driver", driver) != FLUID_OK)
                 continue; // not built into this FluidSynth

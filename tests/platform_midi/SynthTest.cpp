@@ -38,5 +38,25 @@ TEST(BuiltinSynth, RendersANoteAndIsSilentAfterAReset)
     EXPECT_LT(Rms(l, 0, kBlock), 1e-4);
 }
 
+TEST(BuiltinSynth, ALongMessageMayHoldChannelMessagesAndSysEx)
+{
+    MMRESULT error = MMSYSERR_ERROR;
+    auto synth = BuiltinSynth::Create(false, error, 22050);
+    ASSERT_TRUE(synth) << MidiErrorText(error);
+    constexpr std::size_t kBlock = 2205;
+    std::vector<float> l(kBlock), r(kBlock);
+    // GM system on, then a chord in running status.
+    const std::uint8_t bytes[] = {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7,
+                                  0xC0, 0,    0x90, 60,   100,  64, 100, 67, 100};
+    synth->Bytes(bytes, sizeof bytes);
+    synth->Render(l.data(), r.data(), kBlock);
+    EXPECT_GT(Rms(l, 0, kBlock), 0.005);
+    const std::uint8_t off[] = {0x80, 60, 0, 64, 0, 67, 0, 0xB0, 64, 0};
+    synth->Bytes(off, sizeof off);
+    for (int i = 0; i < 40; ++i) // release and reverb die away (2 s)
+        synth->Render(l.data(), r.data(), kBlock);
+    EXPECT_LT(Rms(l, 0, kBlock), 1e-4);
+}
+
 } // namespace
 } // namespace tcr

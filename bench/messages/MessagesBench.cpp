@@ -1,0 +1,92 @@
+// Posting from a second thread and delivering on this one; the cost of one
+// post; a short message on the recording output.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <thread>
+
+#include "platform/midi/Messages.h"
+#include "platform/midi/MidiDevices.h"
+
+namespace {
+
+using namespace tcr;
+
+void Drain()
+{
+    while (ProcessPostedMessages() != 0) {
+    }
+}
+
+// Throughput: a poster thread sends a batch, this thread delivers it.
+void BM_PostFromThreadDeliverHere(benchmark::State& state)
+{
+    const auto batch = static_cast<std::size_t>(state.range(0));
+    std::size_t delivered = 0;
+    HWND wnd = AllocateHWnd([&](UINT, WPARAM, LPARAM) { ++delivered; });
+    for (auto _ : state) {
+        delivered = 0;
+        std::thread poster([&] {
+            for (std::size_t i = 0; i < batch;)
+                if (PostMessage(wnd, WM_USER, i, 0))
+                    ++i;
+                else
+                    std::this_thread::yield(); // full: let the pump catch up
+        });
+        while (delivered < batch)
+            ProcessPostedMessages();
+        poster.join();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * batch));
+    DeallocateHWnd(wnd);
+}
+BENCHMARK(BM_PostFromThreadDeliverHere)->Arg(200000)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// One post, the queue drained now and then outside the timing.
+void BM_Post(benchmark::State& state)
+{
+    HWND wnd = AllocateHWnd([](UINT, WPARAM, LPARAM) {});
+    Drain();
+    std::size_t n = 0;
+    for (auto _ : state) {
+        PostMessage(wnd, WM_USER, n, 0);
+        if (++n == kPostedMessageCapacity / 2) {
+            state.PauseTiming();
+            Drain();
+            n = 0;
+            state.ResumeTiming();
+        }
+    }
+    Drain();
+    DeallocateHWnd(wnd);
+}
+BENCHMARK(BM_Post)->Repetitions(9)->ReportAggregatesOnly(true);
+
+void BM_ShortMsgRecording(benchmark::State& state)
+{
+    UseTestMidiDevices(true);
+    ResetTestMidiDevices();
+    HMIDIOUT out = 0;
+    if (midiOutOpen(&out, kRecordingOutputId, 0, 0, CALLBACK_NULL) != MMSYSERR_NOERROR) {
+        state.SkipWithError("recording output did not open");
+        return;
+    }
+    std::size_t n = 0;
+    for (auto _ : state) {
+        midiOutShortMsg(out, 0x00643C90);
+        if (++n == 100000) {
+            state.PauseTiming();
+            ClearRecordedMidiMessages();
+            n = 0;
+            state.ResumeTiming();
+        }
+    }
+    midiOutClose(out);
+    ResetTestMidiDevices();
+    UseTestMidiDevices(false);
+}
+BENCHMARK(BM_ShortMsgRecording)->Repetitions(5)->ReportAggregatesOnly(true);
+
+} // namespace
+
+BENCHMARK_MAIN();
