@@ -16,6 +16,7 @@
 
 #include "platform/qt/QtCursor.h"
 #include "platform/qt/QtMessageBox.h"
+#include "platform/qt/QtMessagePump.h"
 
 namespace tcr {
 
@@ -48,6 +49,8 @@ void InitialiseApplication(QApplication& app)
     QApplication::setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
     InstallQtMessageBoxHandler();
     InstallQtCursorHook();
+    // The player's posted messages arrive through the Qt event loop.
+    InstallQtMessagePump();
     InstallHintRoute(app);
 }
 
@@ -100,6 +103,7 @@ int MainBlock(int argc, char** argv)
     MainTunecrate = nullptr;
     main.reset();
     about.reset();
+    RemoveQtMessagePump();
     return rc;
 }
 

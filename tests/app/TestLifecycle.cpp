@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QStatusTipEvent>
 #include <QToolButton>
+#include <QTest>
 #include <map>
 
 namespace tcr::test {
@@ -280,9 +281,17 @@ TEST_F(Lifecycle, SplashKeepsTheMainWindowDisabledUntilItCloses)
     EXPECT_FALSE(splash.Progress->isVisibleTo(&splash));
     EXPECT_TRUE(splash.Button1->isVisibleTo(&splash));
 
-    // Shown again as the about box, it disables the window until closed.
+    // Shown again as the about box, it disables the window and its
+    // shortcuts until closed.
+    int fired = 0;
+    QObject::connect(w.miSelectAll, &QAction::triggered, [&fired] { ++fired; });
+    w.activateWindow();
+    QTest::keyClick(&w, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(fired, 1);
     splash.show();
     EXPECT_FALSE(w.FormEnabled());
+    QTest::keyClick(&w, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(fired, 1);
     splash.Button1->click();
     EXPECT_TRUE(w.FormEnabled());
     w.QuitNoSave = true;
