@@ -2,11 +2,13 @@
 // post; a short message on the recording output.
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <atomic>
 #include <thread>
 
 #include "platform/midi/Messages.h"
 #include "platform/midi/MidiDevices.h"
+#include "platform/qt/QtMessagePump.h"
 
 namespace {
 
@@ -41,6 +43,39 @@ void BM_PostFromThreadDeliverHere(benchmark::State& state)
     DeallocateHWnd(wnd);
 }
 BENCHMARK(BM_PostFromThreadDeliverHere)->Arg(200000)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The same through the Qt event loop, as in the program: the poster's
+// bursts wake the loop through the pump's eventfd.
+void BM_PostFromThreadDeliverByQt(benchmark::State& state)
+{
+    static int argc = 1;
+    static char name[] = "bench_messages";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    InstallQtMessagePump();
+    const auto batch = static_cast<std::size_t>(state.range(0));
+    std::size_t delivered = 0;
+    HWND wnd = AllocateHWnd([&](UINT, WPARAM, LPARAM) {
+        if (++delivered == batch)
+            QCoreApplication::quit();
+    });
+    for (auto _ : state) {
+        delivered = 0;
+        std::thread poster([&] {
+            for (std::size_t i = 0; i < batch;)
+                if (PostMessage(wnd, WM_USER, i, 0))
+                    ++i;
+                else
+                    std::this_thread::yield();
+        });
+        QCoreApplication::exec();
+        poster.join();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * batch));
+    DeallocateHWnd(wnd);
+    RemoveQtMessagePump();
+}
+BENCHMARK(BM_PostFromThreadDeliverByQt)->Arg(200000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // One post, the queue drained now and then outside the timing.
 void BM_Post(benchmark::State& state)
