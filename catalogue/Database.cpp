@@ -8,6 +8,7 @@
 #include "platform/core/Progress.h"
 #include "platform/core/Text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -15,6 +16,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace tcr {
 
@@ -138,8 +140,9 @@ bool LoadDatabase(void* ownerWnd, const std::string& fileName, TMidiFileList& li
     std::string data;
     try {
         if (ReadWholeFile(fileName, data)) {
-            if (capacity > 0)
-                list.reserve(std::size_t(capacity));
+            // At least the capacity asked for; room for the records a file of
+            // this size holds saves growing the list while it fills.
+            list.reserve(std::max(std::size_t(capacity > 0 ? capacity : 0), data.size() / 160));
             // Every line gets a closing TAB in place of its line end.
             if (data.empty() || data.back() != '\n')
                 data.push_back('\n');
@@ -204,26 +207,32 @@ bool LoadDatabase(void* ownerWnd, const std::string& fileName, TMidiFileList& li
 
 namespace {
 
-// The temporary file and its buffered writes.
+// The temporary file and its buffered writes: lines are formatted straight
+// into the buffer, which goes to the file a megabyte at a time.
 class TempWriter {
 public:
-    explicit TempWriter(int fd, std::string name) : fd_(fd), name_(std::move(name)) { buf_.reserve(Chunk + 4096); }
+    TempWriter(int fd, std::string name) : fd_(fd), name_(std::move(name)), buf_(Chunk) {}
     ~TempWriter()
     {
         if (fd_ >= 0)
             ::close(fd_);
     }
-    std::string& Buffer() { return buf_; }
-    void MaybeFlush()
+    // A pointer with room for N more bytes; Commit the end of what was put there.
+    char* Reserve(std::size_t n)
     {
-        if (buf_.size() >= Chunk)
+        if (used_ + n > buf_.size()) {
             Flush();
+            if (n > buf_.size())
+                buf_.resize(n);
+        }
+        return buf_.data() + used_;
     }
+    void Commit(const char* end) { used_ = std::size_t(end - buf_.data()); }
     void Flush()
     {
         std::size_t done = 0;
-        while (done < buf_.size()) {
-            const ssize_t n = ::write(fd_, buf_.data() + done, buf_.size() - done);
+        while (done < used_) {
+            const ssize_t n = ::write(fd_, buf_.data() + done, used_ - done);
             if (n < 0) {
                 if (errno == EINTR)
                     continue;
@@ -231,7 +240,11 @@ public:
             }
             done += std::size_t(n);
         }
-        buf_.clear();
+        // Start writing this part to disk now, so the flush at the end has
+        // little left to wait for.
+        ::sync_file_range(fd_, off_t(written_), off_t(used_), SYNC_FILE_RANGE_WRITE);
+        written_ += used_;
+        used_ = 0;
     }
     void Finish()
     {
@@ -253,30 +266,43 @@ private:
     }
     int fd_;
     std::string name_;
-    std::string buf_;
+    std::vector<char> buf_;
+    std::size_t used_ = 0;
+    std::size_t written_ = 0;
 };
 
-void AppendNumber(std::string& out, long long v)
+char* PutNumber(char* p, long long v)
 {
-    char buf[24];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, std::size_t(r.ptr - buf));
+    return std::to_chars(p, p + 24, v).ptr;
 }
 
 // A text as it can stand in a line: a line break would end the line, and
 // a quote followed by the delimiter (or, with no quote, the delimiter
 // itself) would end the field, so those characters are written as blanks.
-void AppendText(std::string& out, std::string_view s, char quote, char delim)
+char* PutText(char* p, std::string_view s, char quote, char delim)
 {
-    const std::size_t start = out.size();
-    out.append(s);
-    for (std::size_t i = start; i < out.size(); ++i) {
-        char& c = out[i];
-        if (c == '\r' || c == '\n')
-            c = ' ';
-        else if (c == delim && (quote == '\0' || (i > start && out[i - 1] == quote)))
-            c = ' ';
+    if (!s.empty())
+        std::memcpy(p, s.data(), s.size());
+    char* const e = p + s.size();
+    bool suspect = false;
+    for (char* q = p; q < e; ++q)
+        suspect |= (static_cast<unsigned char>(*q) <= 13) | (*q == delim);
+    if (!suspect)
+        return e;
+    for (char* q = p; q < e; ++q) {
+        const char c = *q;
+        if (static_cast<unsigned char>(c) > 13 && c != delim)
+            continue;
+        if (c == '\r' || c == '\n' || (c == delim && (quote == '\0' || (q > p && q[-1] == quote))))
+            *q = ' ';
     }
+    return e;
+}
+
+char* PutSep(char* p, std::string_view sep)
+{
+    std::memcpy(p, sep.data(), sep.size());
+    return p + sep.size();
 }
 
 } // namespace
@@ -305,32 +331,31 @@ bool SaveDatabase(const std::string& fileName, const TMidiFileList& list, char q
     {
         THourglass hourglass;
         TempWriter w(fd, temp);
-        std::string& out = w.Buffer();
+        const std::string_view sepv(sep);
+        std::string header;
         if (quote)
-            out += quote;
+            header += quote;
         for (int i = 0; i < 20; ++i) {
             if (i)
-                out += sep;
-            out += Columns[i];
+                header += sep;
+            header += Columns[i];
         }
         if (quote)
-            out += quote;
-        out += "\r\n";
+            header += quote;
+        header += "\r\n";
+        w.Commit(PutSep(w.Reserve(header.size()), header));
 
         long long nr = 0;
         for (const auto& rec : list) {
             const TMidiFile& r = *rec;
+            // Texts, 20 separators, 12 numbers of at most 20 digits, "***" three times.
+            char* p = w.Reserve(r.Path.size() + r.Name.size() + r.Maker.size() + r.Artist.size() + r.Title.size() +
+                                r.Comment.size() + 20 * sepv.size() + 12 * 21 + 9 + 4);
             if (quote)
-                out += quote;
-            AppendNumber(out, nr++);
-            auto text = [&](std::string_view s) {
-                out += sep;
-                AppendText(out, s, quote, delim);
-            };
-            auto number = [&](long long v) {
-                out += sep;
-                AppendNumber(out, v);
-            };
+                *p++ = quote;
+            p = PutNumber(p, nr++);
+            auto text = [&](std::string_view s) { p = PutText(PutSep(p, sepv), s, quote, delim); };
+            auto number = [&](long long v) { p = PutNumber(PutSep(p, sepv), v); };
             text(r.Path);
             text(r.Name);
             text(r.Maker);
@@ -348,29 +373,24 @@ bool SaveDatabase(const std::string& fileName, const TMidiFileList& list, char q
             number(r.Volume);
             number(r.Flags);
             for (int k = 0; k < 3; ++k) {
-                out += sep;
-                out += "***";
+                p = PutSep(p, sepv);
+                *p++ = '*';
+                *p++ = '*';
+                *p++ = '*';
             }
             if (quote)
-                out += quote;
-            out += "\r\n";
-            w.MaybeFlush();
+                *p++ = quote;
+            *p++ = '\r';
+            *p++ = '\n';
+            w.Commit(p);
         }
         w.Finish();
     }
 
-    if (::rename(temp.c_str(), fileName.c_str()) != 0) {
+    // One atomic step from the old database to the new one.
+    if (::rename(temp.c_str(), fileName.c_str()) != 0)
         MessageBox(nullptr, "A problem occured while saving. The data is written to " + fileName + "$ instead.",
                    "File Error...", MB_OK | MB_ICONSTOP);
-        return true;
-    }
-    // Make the rename itself durable.
-    std::string folder = fileName.substr(0, fileName.rfind('/') == std::string::npos ? 0 : fileName.rfind('/') + 1);
-    const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
     return true;
 }
 

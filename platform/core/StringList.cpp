@@ -10,6 +10,25 @@
 
 namespace tcr {
 
+TStringList::TStringList(const TStringList& other)
+{
+    *this = other;
+}
+
+TStringList& TStringList::operator=(const TStringList& other)
+{
+    if (this == &other)
+        return *this;
+    other.Settle();
+    Settle();
+    items_ = other.items_;
+    sorted_ = other.sorted_;
+    caseSensitive_ = other.caseSensitive_;
+    Duplicates = other.Duplicates;
+    Changed();
+    return *this;
+}
+
 void TStringList::CheckIndex(int index) const
 {
     if (index < 0 || index >= Count())
@@ -18,12 +37,14 @@ void TStringList::CheckIndex(int index) const
 
 const std::string& TStringList::Strings(int index) const
 {
+    Settle();
     CheckIndex(index);
     return items_[static_cast<std::size_t>(index)].text;
 }
 
 void TStringList::SetStrings(int index, std::string s)
 {
+    Settle();
     if (sorted_)
         throw EStringListError("Operation not allowed on sorted string list");
     CheckIndex(index);
@@ -33,12 +54,14 @@ void TStringList::SetStrings(int index, std::string s)
 
 void* TStringList::Objects(int index) const
 {
+    Settle();
     CheckIndex(index);
     return items_[static_cast<std::size_t>(index)].object;
 }
 
 void TStringList::SetObjects(int index, void* object)
 {
+    Settle();
     CheckIndex(index);
     items_[static_cast<std::size_t>(index)].object = object;
     Changed();
@@ -51,6 +74,7 @@ int TStringList::Add(std::string s)
 
 int TStringList::AddObject(std::string s, void* object)
 {
+    Settle();
     int index = Count();
     if (sorted_) {
         if (Find(s, index)) {
@@ -69,6 +93,8 @@ int TStringList::AddObject(std::string s, void* object)
 
 void TStringList::AddStrings(const TStringList& other)
 {
+    Settle();
+    other.Settle();
     BeginUpdate();
     for (const Item& it : other.items_)
         AddObject(it.text, it.object);
@@ -82,6 +108,7 @@ void TStringList::Insert(int index, std::string s)
 
 void TStringList::InsertObject(int index, std::string s, void* object)
 {
+    Settle();
     if (sorted_)
         throw EStringListError("Operation not allowed on sorted string list");
     if (index < 0 || index > Count())
@@ -97,6 +124,7 @@ void TStringList::InsertItem(int index, std::string s, void* object)
 
 void TStringList::Delete(int index)
 {
+    Settle();
     CheckIndex(index);
     items_.erase(items_.begin() + index);
     Changed();
@@ -104,6 +132,7 @@ void TStringList::Delete(int index)
 
 void TStringList::Clear()
 {
+    Settle();
     if (items_.empty())
         return;
     items_.clear();
@@ -112,6 +141,7 @@ void TStringList::Clear()
 
 void TStringList::Exchange(int a, int b)
 {
+    Settle();
     CheckIndex(a);
     CheckIndex(b);
     std::swap(items_[std::size_t(a)], items_[std::size_t(b)]);
@@ -120,6 +150,7 @@ void TStringList::Exchange(int a, int b)
 
 void TStringList::Move(int from, int to)
 {
+    Settle();
     if (from == to)
         return;
     CheckIndex(from);
@@ -137,6 +168,7 @@ int TStringList::CompareStrings(std::string_view a, std::string_view b) const
 
 int TStringList::IndexOf(std::string_view s) const
 {
+    Settle();
     if (sorted_) {
         int index;
         return Find(s, index) ? index : -1;
@@ -149,6 +181,7 @@ int TStringList::IndexOf(std::string_view s) const
 
 int TStringList::IndexOfObject(const void* object) const
 {
+    Settle();
     for (std::size_t i = 0; i < items_.size(); ++i)
         if (items_[i].object == object)
             return int(i);
@@ -157,6 +190,7 @@ int TStringList::IndexOfObject(const void* object) const
 
 bool TStringList::Find(std::string_view s, int& index) const
 {
+    Settle();
     // First entry not smaller than s.
     int lo = 0, hi = Count();
     while (lo < hi) {
@@ -172,6 +206,7 @@ bool TStringList::Find(std::string_view s, int& index) const
 
 void TStringList::Sort()
 {
+    Settle();
     std::stable_sort(items_.begin(), items_.end(), [this](const Item& a, const Item& b) {
         return CompareStrings(a.text, b.text) < 0;
     });
@@ -180,6 +215,7 @@ void TStringList::Sort()
 
 void TStringList::CustomSort(const std::function<int(const TStringList&, int, int)>& compare)
 {
+    Settle();
     // Sort a permutation with the caller's comparison of positions.
     std::vector<int> order(items_.size());
     for (std::size_t i = 0; i < order.size(); ++i)
@@ -196,6 +232,7 @@ void TStringList::CustomSort(const std::function<int(const TStringList&, int, in
 
 void TStringList::SetSorted(bool sorted)
 {
+    Settle();
     if (sorted == sorted_)
         return;
     if (sorted)
@@ -205,6 +242,7 @@ void TStringList::SetSorted(bool sorted)
 
 void TStringList::SetCaseSensitive(bool on)
 {
+    Settle();
     if (on == caseSensitive_)
         return;
     caseSensitive_ = on;
@@ -221,6 +259,7 @@ std::string TStringList::Names(int index) const
 
 int TStringList::IndexOfName(std::string_view name) const
 {
+    Settle();
     for (std::size_t i = 0; i < items_.size(); ++i) {
         const std::string& s = items_[i].text;
         const auto eq = s.find('=');
@@ -241,6 +280,7 @@ std::string TStringList::Values(std::string_view name) const
 
 void TStringList::SetValues(std::string_view name, std::string_view value)
 {
+    Settle();
     const int i = IndexOfName(name);
     if (value.empty()) {
         if (i >= 0)
@@ -258,6 +298,7 @@ void TStringList::SetValues(std::string_view name, std::string_view value)
 
 std::string TStringList::Text() const
 {
+    Settle();
     std::size_t n = 0;
     for (const Item& it : items_)
         n += it.text.size() + 2;
@@ -310,12 +351,14 @@ void TStringList::SaveToFile(const std::string& path) const
 
 void TStringList::SetCapacity(int capacity)
 {
+    Settle();
     if (capacity > 0)
         items_.reserve(std::size_t(capacity));
 }
 
 void TStringList::Changed()
 {
+    ++changeCount_;
     if (updateCount_ > 0) {
         pendingChange_ = true;
         return;

@@ -17,12 +17,18 @@ enum class TDuplicates { dupIgnore, dupAccept, dupError };
 class TStringList {
 public:
     TStringList() = default;
-    TStringList(const TStringList&) = default;
-    TStringList& operator=(const TStringList&) = default;
+    // A copy holds every entry of the source, also those a derived list
+    // has not merged yet.
+    TStringList(const TStringList& other);
+    TStringList& operator=(const TStringList& other);
     virtual ~TStringList() = default;
 
-    int Count() const { return static_cast<int>(items_.size()); }
-    bool Empty() const { return items_.empty(); }
+    int Count() const
+    {
+        Settle();
+        return static_cast<int>(items_.size());
+    }
+    bool Empty() const { return Count() == 0; }
     // Index outside 0..Count-1 raises EStringListError.
     const std::string& Strings(int index) const;
     const std::string& operator[](int index) const { return Strings(index); }
@@ -72,7 +78,11 @@ public:
     void LoadFromFile(const std::string& path);
     void SaveToFile(const std::string& path) const;
 
-    int Capacity() const { return static_cast<int>(items_.capacity()); }
+    int Capacity() const
+    {
+        Settle();
+        return static_cast<int>(items_.capacity());
+    }
     void SetCapacity(int capacity);
 
     // Views are told of changes once the outermost update ends.
@@ -82,14 +92,33 @@ public:
     std::function<void()> OnChange;
 
 protected:
-    virtual int CompareStrings(std::string_view a, std::string_view b) const;
-    void Changed();
-
-private:
     struct Item {
         std::string text;
         void* object = nullptr;
     };
+    virtual int CompareStrings(std::string_view a, std::string_view b) const;
+    void Changed();
+
+    // A derived list may hold entries back and merge them in only when the
+    // list is next looked at: it calls MarkUnsettled, and every operation
+    // first calls SettleNow (once) before it touches the entries.
+    void MarkUnsettled() { unsettled_ = true; }
+    void Settle() const
+    {
+        if (unsettled_) {
+            unsettled_ = false;
+            SettleNow();
+        }
+    }
+    virtual void SettleNow() const {}
+    // Counts every change of the entries (a derived list can tell whether
+    // what it remembers of them still holds).
+    unsigned long long ChangeCount() const { return changeCount_; }
+    // The entries as they are, without settling first.
+    std::vector<Item>& RawItems() { return items_; }
+    const std::vector<Item>& RawItems() const { return items_; }
+
+private:
     void CheckIndex(int index) const;
     void InsertItem(int index, std::string s, void* object);
 
@@ -98,6 +127,8 @@ private:
     bool caseSensitive_ = false;
     int updateCount_ = 0;
     bool pendingChange_ = false;
+    mutable bool unsettled_ = false;
+    unsigned long long changeCount_ = 0;
 };
 
 } // namespace tcr

@@ -4,6 +4,7 @@
 #include "platform/core/Exceptions.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace tcr {
 
@@ -26,7 +27,13 @@ std::string LowerCase(std::string_view s)
 int CompareText(std::string_view a, std::string_view b)
 {
     const std::size_t n = a.size() < b.size() ? a.size() : b.size();
-    for (std::size_t i = 0; i < n; ++i) {
+    std::size_t i = 0;
+    // Equal runs of eight bytes need no folding.
+    while (i + 8 <= n && std::memcmp(a.data() + i, b.data() + i, 8) == 0)
+        i += 8;
+    for (; i < n; ++i) {
+        if (a[i] == b[i])
+            continue;
         const unsigned char x = static_cast<unsigned char>(UpCaseChar(a[i]));
         const unsigned char y = static_cast<unsigned char>(UpCaseChar(b[i]));
         if (x != y)

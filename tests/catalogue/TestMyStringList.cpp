@@ -71,3 +71,33 @@ TEST(MyStringList, HalvingSearchAgreesWithTheLinearWalk)
     for (int i = 2; i < l.Count(); ++i)
         EXPECT_LT(CompareText(l[i - 1], l[i]), 0);
 }
+
+TEST(MyStringList, EntriesAddedAreSeenByEveryOperationAndCopy)
+{
+    TMyStringList l;
+    l.HeadCount = 1;
+    l.Add("[Unknown]");
+    l.AddSorted("b");
+    l.AddSorted("a");
+    // Read, copied and changed right after adding.
+    TStringList copy;
+    copy.Assign(l);
+    EXPECT_EQ(copy.Text(), "[Unknown]\r\na\r\nb\r\n");
+    TMyStringList copy2 = l;
+    EXPECT_EQ(copy2.Text(), l.Text());
+    l.AddSorted("c");
+    EXPECT_EQ(l.IndexOf("C"), 3);
+    l.AddSorted("c");
+    l.Delete(3);      // the list forgets "c"...
+    l.AddSorted("c"); // ...so it is added again
+    EXPECT_EQ(l.Count(), 4);
+    l.Clear();
+    l.AddSorted("c");
+    EXPECT_EQ(l.Text(), "c\r\n");
+    l.AddSorted("d");
+    l.Add("tail");    // a plain Add goes behind what AddSorted put in place
+    EXPECT_EQ(l.Text(), "c\r\nd\r\ntail\r\n");
+    l.HeadCount = 3;
+    l.AddSorted("c"); // "c" is now a head: not searched, added again
+    EXPECT_EQ(l.Text(), "c\r\nd\r\ntail\r\nc\r\n");
+}
