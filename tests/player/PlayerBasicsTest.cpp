@@ -137,6 +137,11 @@ TEST_F(TempoMap, ZeroDivisorsGiveZero)
     // A tempo of 0 and a signature with denominator 0 (a file exponent of
     // 16) contribute nothing instead of dividing by zero.
     Song(96, {Tempo(0, 0), Sig(0, 4, 0)});
+    EXPECT_EQ(player->Tempo(), 0.0f);
+    EXPECT_EQ(player->ControlRecord().UsPerTick.load(), 0);
+    player->SetCurrentBar(2);
+    player->SetCurrentTime(3);
+    EXPECT_EQ(player->ControlRecord().BeatCount.load(), 0);
     EXPECT_EQ(player->TicksToMicroseconds(1000), 0);
     EXPECT_EQ(player->MicrosecondsToTicks(1000000), 0);
     EXPECT_EQ(player->TicksToBars(1000), 0);
@@ -144,6 +149,25 @@ TEST_F(TempoMap, ZeroDivisorsGiveZero)
     // A tempo shorter than the division: ticks of 0 us.
     Song(960, {Tempo(0, 500), Sig(0, 4, 4)});
     EXPECT_EQ(player->TicksToMicroseconds(1000), 0);
+}
+
+TEST_F(TempoMap, ClearEmptiesTheSongAndNumbersAgainFromZero)
+{
+    player->Clear();
+    player->AddMarker(0, "one");
+    player->AddMarker(10, "two");
+    player->AddSysEx(20, {0xF0, 0x43, 0x10, 0xF7});
+    player->LoadEvents(96);
+    EXPECT_EQ(player->EventList().Find(ME_MARKER, 1, false)->Data2, 1);
+    player->Clear();
+    EXPECT_FALSE(player->Loaded());
+    EXPECT_EQ(player->EventList().Count, 0);
+    EXPECT_EQ(player->ControlRecord().TrackCount, 0);
+    player->AddMarker(0, "again");
+    player->AddSysEx(0, {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7});
+    EXPECT_EQ(player->EventList().Find(ME_MARKER, 0, false)->Data2, 0);
+    EXPECT_EQ(player->EventList().Find(0xF0, 0, false)->Data2, 0);
+    EXPECT_EQ(player->EventList().Find(0xF0, 0, false)->Data1, 6);
 }
 
 TEST_F(TempoMap, LoadEventsFillsLengthAndBars)

@@ -158,6 +158,29 @@ TEST_F(Transport, OutputClosedWhilePlayingFreezesThenContinues)
     EXPECT_EQ(player->ControlRecord().Now.load(), now);
 }
 
+TEST_F(Transport, NewOutputWhilePlayingContinuesThere)
+{
+    LoadSong({Ev(0, 0x90, 60, 100), Ev(96000, 0x80, 60, 0)});
+    OpenRecording();
+    PlayByHand();
+    SkipLeadIn();
+    Tick(20);
+    const std::int32_t now = player->ControlRecord().Now.load();
+    player->Pause(); // playing on the timer thread again
+    log.clear();
+    EXPECT_TRUE(player->OpenOutput(-1));
+    EXPECT_TRUE(player->Playing());
+    EXPECT_FALSE(player->Paused());
+    EXPECT_EQ(player->ControlRecord().StartDelay.load(), 0);
+    EXPECT_GE(player->ControlRecord().Now.load(), now);
+    EXPECT_EQ(Only("Play"), std::vector<std::string>{"PlayChange(1,0)"});
+    // On a device that does not open it stops silently.
+    log.clear();
+    EXPECT_FALSE(player->OpenOutput(int(kRefusingOutputId)));
+    EXPECT_FALSE(player->Playing());
+    EXPECT_TRUE(log.empty());
+}
+
 // --- The timer's periods, through the player ---------------------------------
 
 using Periods = PlayerRig;
