@@ -7,7 +7,9 @@
 #include "app/MainTunecrate.h"
 #include "app/QtText.h"
 #include "app/Settings.h"
+#include "controls/SlidePan.h"
 #include "controls/Timeslid.h"
+#include "controls/dragpan.h"
 #include "dialogs/about.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Exceptions.h"
@@ -33,7 +35,6 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QScrollBar>
-#include <QSplitter>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -185,8 +186,7 @@ void TMainTunecrate::FormShow()
 
     // 7.
     const int selWidth = ReadRanged(*IniFile, "SelList", "Width", 128, 4, 10000);
-    PnlTreeFile->setSizes({selWidth, std::max(1, width() - selWidth)});
-    selListWidth_ = selWidth;
+    PnlSelect->resize(selWidth, PnlSelect->height());
 
     // 9: file-dialog folders.
     ScanPath = IniFile->ReadString("General", "ScanPath", ProgramPath);
@@ -251,6 +251,7 @@ void TMainTunecrate::FormShow()
 
     // 21-22.
     MediaPosition = ReadRanged(*IniFile, "General", "MediaPosition", 0, 0, 2);
+    PnlMedia->SetPosition(MediaPosition);
     IniFile.reset();
 
     // 23-24: the splash goes, which enables the window.
@@ -452,8 +453,7 @@ void TMainTunecrate::WriteSettings()
     // LogOptions and ExpOptions stay as the file holds them.
     for (int i = 0; i < 12; ++i)
         ini.WriteInteger("FileList", "ColWidth" + std::to_string(i), ColWidths[i]);
-    const QList<int> sizes = PnlTreeFile->sizes();
-    ini.WriteInteger("SelList", "Width", sizes.isEmpty() || sizes[0] <= 0 ? selListWidth_ : sizes[0]);
+    ini.WriteInteger("SelList", "Width", PnlSelect->width());
     const TStringList* histories[3] = {&CopyHistory, &MoveHistory, &ZipHistory};
     for (int h = 0; h < 3; ++h) {
         // Erased first: a key left from a longer history would come back

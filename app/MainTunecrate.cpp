@@ -4,7 +4,10 @@
 #include "app/FileListModel.h"
 #include "app/HintRoute.h"
 #include "app/QtText.h"
+#include "controls/AlignLayout.h"
+#include "controls/SlidePan.h"
 #include "controls/Timeslid.h"
+#include "controls/dragpan.h"
 #include "dialogs/about.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/MessageBox.h"
@@ -30,7 +33,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
-#include <QSplitter>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -122,14 +124,11 @@ void TMainTunecrate::BuildForm()
     auto* central = new QWidget(this);
     central->setObjectName("MainContents");
     setCentralWidget(central);
-    auto* v = new QVBoxLayout(central);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(0);
 
     // PnlInfo: the artist, title and comment edits of the selection.
     PnlInfo = new QWidget(central);
     PnlInfo->setObjectName("PnlInfo");
-    PnlInfo->setFixedHeight(32);
+    PnlInfo->resize(600, 32);
     Label1 = new QLabel("&Artist:", PnlInfo);
     labTitle = new QLabel("&Title:", PnlInfo);
     labComment = new QLabel("&Comment:", PnlInfo);
@@ -144,10 +143,12 @@ void TMainTunecrate::BuildForm()
     labComment->setBuddy(EComment);
     PnlInfo->installEventFilter(this);
 
-    v->addWidget(PnlInfo);
-    v->addWidget(BuildMediaPanel());
-    v->addWidget(BuildBrowser(), 1);
-    v->addWidget(BuildStatusBar());
+    // Top to bottom: the info bar and the media panel (which the user may
+    // move to another slot), the browser filling the rest, the status bar.
+    SetAlign(PnlInfo, TAlign::alTop);
+    SetAlign(BuildMediaPanel(), TAlign::alTop);
+    SetAlign(BuildStatusBar(), TAlign::alBottom);
+    SetAlign(BuildBrowser(), TAlign::alClient);
 
     BuildMenus();
 
@@ -157,8 +158,6 @@ void TMainTunecrate::BuildForm()
     Timer->start();
 
     setStyleSheet(R"(
-        #PnlMedia { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #3b4252, stop:1 #242933);
-                    border-top: 1px solid #4c566a; border-bottom: 1px solid #1b1f27; }
         #PnlMedia QToolButton { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #5e6779, stop:1 #3b4252);
                     border: 1px solid #1b1f27; border-radius: 3px; padding: 1px; }
         #PnlMedia QToolButton:hover { background: #6d7890; }
@@ -173,13 +172,19 @@ void TMainTunecrate::BuildForm()
 
 QWidget* TMainTunecrate::BuildMediaPanel()
 {
-    PnlMedia = new QFrame(this);
+    PnlMedia = new TDragPanel(centralWidget());
     PnlMedia->setObjectName("PnlMedia");
-    PnlMedia->setFixedHeight(48);
-    Hinted(PnlMedia, "Click and drag to move the mediapanel");
+    PnlMedia->resize(600, 48);
+    PnlMedia->SetColor(QColor(0x2e, 0x34, 0x40));
+    PnlMedia->SetKnobHint("Click and drag to move the mediapanel");
+    PnlMedia->SetButtonHint("Click to zoom to the mediapanel");
+    PnlMedia->Knob()->setStatusTip(PnlMedia->KnobHint());
+    PnlMedia->Button()->setStatusTip(PnlMedia->ButtonHint());
+    PnlMedia->OnAfterMove = [this](TDragPanel*, int, int) { MediaPosition = PnlMedia->Position(); };
 
+    // The knob and the zoom button take the left edge.
     auto* h = new QHBoxLayout(PnlMedia);
-    h->setContentsMargins(6, 2, 4, 2);
+    h->setContentsMargins(14, 2, 4, 2);
     h->setSpacing(4);
 
     auto* left = new QVBoxLayout;
@@ -251,24 +256,35 @@ QWidget* TMainTunecrate::BuildMediaPanel()
 
 QWidget* TMainTunecrate::BuildBrowser()
 {
-    PnlTreeFile = new QSplitter(Qt::Horizontal, this);
+    PnlTreeFile = new QWidget(centralWidget());
     PnlTreeFile->setObjectName("PnlTreeFile");
-    PnlTreeFile->setChildrenCollapsible(false);
-    PnlTreeFile->setHandleWidth(4);
 
-    // The selector pane: kind above, values below.
-    PnlSelect = new QFrame(PnlTreeFile);
+    // The selector pane, sized by the handle on its right: kind above,
+    // values below.
+    PnlSelect = new TSlidePanel(PnlTreeFile);
     PnlSelect->setObjectName("PnlSelect");
-    PnlSelect->setMinimumWidth(4);
-    auto* sv = new QVBoxLayout(PnlSelect);
+    PnlSelect->SetBevelOuter(TBevelCut::bvNone);
+    PnlSelect->SetHandlePosition(THandlePosition::hpRight);
+    PnlSelect->SetSlideType(TSlideType::stLine);
+    PnlSelect->SetMinSize(4);
+    PnlSelect->SetMaxSize(0);
+    PnlSelect->SetHandleVisible(false);
+    PnlSelect->resize(133, 200);
+    Panel2 = new QWidget(PnlSelect);
+    Panel2->setObjectName("Panel2");
+    SetAlign(Panel2, TAlign::alClient);
+    auto* sv = new QVBoxLayout(Panel2);
     sv->setContentsMargins(2, 2, 0, 2);
     sv->setSpacing(2);
-    SelCombo = Hinted(new QComboBox(PnlSelect),
+    SelCombo = Hinted(new QComboBox(Panel2),
                       "This combobox changes the Selector from which you can choose another subset to display in the FileList");
     SelCombo->setObjectName("SelCombo");
     for (const char* kind : {"All", "Find Result", "Artists", "Makers", "Directories", "Types", "Custom"})
         SelCombo->addItem(QString::fromLatin1(kind));
-    SelList = new QListWidget(PnlSelect);
+    SelCombo->setMinimumWidth(0);
+    SelCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    SelCombo->setMinimumContentsLength(1);
+    SelList = new QListWidget(Panel2);
     SelList->setObjectName("SelList");
     SelList->setUniformItemSizes(true);
     SelList->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -342,10 +358,8 @@ QWidget* TMainTunecrate::BuildBrowser()
     fv->addWidget(FileListIcons, 1);
     fv->addWidget(FileScroll);
 
-    PnlTreeFile->addWidget(PnlSelect);
-    PnlTreeFile->addWidget(pnlFile);
-    PnlTreeFile->setStretchFactor(0, 0);
-    PnlTreeFile->setStretchFactor(1, 1);
+    SetAlign(PnlSelect, TAlign::alLeft);
+    SetAlign(pnlFile, TAlign::alClient);
 
     connect(SelCombo, &QComboBox::activated, this, [this] { SelComboChange(nullptr); });
     connect(SelList, &QListWidget::itemClicked, this, [this] { SelListClick(); });
@@ -377,10 +391,10 @@ QWidget* TMainTunecrate::BuildBrowser()
 
 QWidget* TMainTunecrate::BuildStatusBar()
 {
-    StatusBar = new QFrame(this);
+    StatusBar = new QFrame(centralWidget());
     StatusBar->setObjectName("StatusBar");
     StatusBar->setFrameStyle(QFrame::NoFrame);
-    StatusBar->setFixedHeight(22);
+    StatusBar->resize(600, 22);
     auto* h = new QHBoxLayout(StatusBar);
     h->setContentsMargins(2, 1, 2, 1);
     h->setSpacing(2);
@@ -607,7 +621,7 @@ void TMainTunecrate::resizeEvent(QResizeEvent* e)
 {
     QMainWindow::resizeEvent(e);
     // The selector pane can take at most half of the window.
-    PnlSelect->setMaximumWidth(std::max(4, width() / 2));
+    PnlSelect->SetMaxSize(std::max(4, width() / 2));
 }
 
 void TMainTunecrate::showEvent(QShowEvent* e)

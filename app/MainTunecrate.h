@@ -26,7 +26,6 @@ class QListWidget;
 class QMenu;
 class QProgressBar;
 class QScrollBar;
-class QSplitter;
 class QTimer;
 class QToolButton;
 class QTreeView;
@@ -39,6 +38,8 @@ class FileListModel;
 class TAboutDlg;
 class TMidiPlayer;
 class TTimeSlider;
+class TDragPanel;
+class TSlidePanel;
 
 // The folder of the running program, with a trailing "/".
 extern QString ProgramDir;
@@ -124,7 +125,7 @@ public:
     QWidget* PnlInfo = nullptr;
     QLabel *Label1 = nullptr, *labTitle = nullptr, *labComment = nullptr;
     QLineEdit *EArtist = nullptr, *ETitle = nullptr, *EComment = nullptr;
-    QFrame* PnlMedia = nullptr;
+    TDragPanel* PnlMedia = nullptr;
     QComboBox* PlayCombo = nullptr;
     QToolButton *PlayBtn = nullptr, *StopBtn = nullptr, *btnPrev = nullptr, *btnNext = nullptr;
     QToolButton *btnIntro = nullptr, *btnRepeat = nullptr, *btnRandom = nullptr;
@@ -137,8 +138,9 @@ public:
     QLabel* pnlMarker = nullptr;
     QFrame* Panel4 = nullptr;
     QLabel* PaintBox = nullptr;
-    QSplitter* PnlTreeFile = nullptr;
-    QFrame* PnlSelect = nullptr;
+    QWidget* PnlTreeFile = nullptr;
+    TSlidePanel* PnlSelect = nullptr;
+    QWidget* Panel2 = nullptr;
     QComboBox* SelCombo = nullptr;
     QListWidget* SelList = nullptr;
     QFrame* pnlFile = nullptr;
@@ -239,7 +241,6 @@ private:
     bool shown_ = false;
     bool closing_ = false;
     int position12_ = 0;
-    int selListWidth_ = 128;
     TStringList selItems_; // the values SelList shows
     bool header_rebuilding_ = false;
 };
