@@ -290,21 +290,28 @@ void TMidiPlayer::ParseTracks()
             }
         }
 
-        // Fast path for the common case, a channel message with a delta time
-        // of up to four bytes, well inside the image: read straight from
+        // Fast path for the common case, runs of channel messages with delta
+        // times of up to four bytes well inside the image: read straight from
         // memory. Anything else takes the general path below from the same
         // position.
-        if (s.Position() + 8 <= s.Size()) {
-            const std::uint8_t* p = s.Memory() + std::size_t(s.Position());
-            std::uint32_t delta = 0;
-            int n = 0;
-            std::uint8_t b;
-            do {
-                b = p[n++];
-                delta = (delta << 7) | (b & 0x7F);
-            } while ((b & 0x80) && n < 4);
-            std::uint8_t status = p[n];
-            if (!(b & 0x80) && status < 0xF0 && (status >= 0x80 || running != 0)) {
+        {
+            const std::uint8_t* const mem = s.Memory();
+            const std::uint64_t size = s.Size();
+            const std::uint64_t trackEnd = dataStart + dataLength;
+            std::uint64_t pos = s.Position();
+            bool ended = false;
+            while (pos + 8 <= size) {
+                const std::uint8_t* p = mem + std::size_t(pos);
+                std::uint32_t delta = p[0] & 0x7F;
+                int n = 1;
+                std::uint8_t b = p[0];
+                while ((b & 0x80) && n < 4) {
+                    b = p[n++];
+                    delta = (delta << 7) | (b & 0x7F);
+                }
+                std::uint8_t status = p[n];
+                if ((b & 0x80) || status >= 0xF0 || (status < 0x80 && running == 0))
+                    break;
                 int k = n + 1;
                 if (status < 0x80) {
                     status = running; // the byte is the first data byte
@@ -318,10 +325,15 @@ void TMidiPlayer::ParseTracks()
                     data2 = p[k++];
                 time += delta;
                 events.Add(std::int32_t(time), status, data1, data2, 0);
-                s.Skip(std::uint64_t(k));
-                const std::uint64_t pos = s.Position();
-                if (pos > dataStart + dataLength || pos >= s.Size())
-                    goOn = false;
+                pos += std::uint64_t(k);
+                if (pos > trackEnd) {
+                    ended = true; // ran past its declared length
+                    break;
+                }
+            }
+            s.SetPosition(pos);
+            if (ended) {
+                goOn = false;
                 continue;
             }
         }

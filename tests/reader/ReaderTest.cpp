@@ -98,6 +98,8 @@ TEST_F(ReaderTest, DamagedFilesFailWithTheirCode)
         {"F9", rawTrack({0x00, 0xF9}), ME_UNKNOWNCOMMAND},
         {"FD", rawTrack({0x00, 0xFD}), ME_UNKNOWNCOMMAND},
         {"delta of 18 bytes", rawTrack(seventeen), ME_VARLEN},
+        // The missing bytes read as 0: a data byte with no status before it.
+        {"cut off after the track header", rawTrack({}), ME_RUNNINGSTATUS},
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(Load(c.bytes)) << c.what;
