@@ -82,6 +82,16 @@ TEST_F(ReaderTest, MidiinfoExitCodes)
     EXPECT_NE(bad.out.find("\"error\": \"Format Not Supported\""), std::string::npos) << bad.out;
     EXPECT_NE(bad.out.find("\"loaded\": false"), std::string::npos);
     EXPECT_EQ(Midiinfo(Quote(PathFor("none.mid"))).status, 1);
+
+    smf::Track full;
+    full.NoteOn(0, 0, 60, 1);
+    for (int i = 0; i < MidiMaxEvents; ++i)
+        full.Raw({0x00, 60, 1});
+    smf::WriteFile(path, OneTrack(full).Build());
+    ToolRun over = Midiinfo(Quote(path));
+    EXPECT_EQ(over.status, 1);
+    EXPECT_NE(over.out.find("\"error\": \"Out of buffers\""), std::string::npos) << over.out.substr(0, 200);
+
     for (const char* args : {"", "--bogus x.mid", "a.mid b.mid", "--device 1 x.mid", "--play x.mid --device",
                              "--play --events x.mid", "--play x.mid --device nine"})
         EXPECT_EQ(Midiinfo(args).status, 2) << args;

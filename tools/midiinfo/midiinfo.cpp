@@ -94,13 +94,15 @@ std::string Hex2(unsigned v)
     return buf;
 }
 
-void PrintInfo(TMidiPlayer& player, const std::string& file, bool withEvents)
+// failure: what ended a load that no error code describes (a full event
+// list), else empty.
+void PrintInfo(TMidiPlayer& player, const std::string& file, bool withEvents, const std::string& failure)
 {
     Json j(stdout);
     j.Begin();
     j.Field("file", file);
     j.Field("loaded", player.Loaded());
-    j.Field("error", MidiErrorName(player.Error()));
+    j.Field("error", failure.empty() ? std::string(MidiErrorName(player.Error())) : failure);
     j.Field("format", (long long)player.Format());
     j.Field("division", (long long)player.Division());
     j.Field("tracks", (long long)player.ControlRecord().TrackCount);
@@ -290,18 +292,20 @@ int main(int argc, char** argv)
 
     TMidiPlayer player;
     bool ok = false;
+    std::string failure;
     try {
         ok = player.LoadFile(file);
     } catch (const std::exception& e) {
         // A failure the reader does not turn into a code (a full event list).
-        std::fprintf(stderr, "midiinfo: %s\n", e.what());
+        failure = e.what();
     }
     if (!play) {
-        PrintInfo(player, file, events);
+        PrintInfo(player, file, events, failure);
         return ok ? 0 : 1;
     }
     if (!ok) {
-        std::fprintf(stderr, "midiinfo: %s: %s\n", file.c_str(), MidiErrorName(player.Error()));
+        std::fprintf(stderr, "midiinfo: %s: %s\n", file.c_str(),
+                     failure.empty() ? MidiErrorName(player.Error()) : failure.c_str());
         return 1;
     }
     return PlaySong(player, device, record);
