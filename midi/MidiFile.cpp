@@ -406,14 +406,15 @@ void TMidiPlayer::ParseTracks()
 std::string TMidiPlayer::ReadText(std::uint16_t length)
 {
     TMyStream& s = *Stream;
-    std::size_t n = s.Remaining();
-    if (n > length)
-        n = length;
-    const char* p = reinterpret_cast<const char*>(s.Memory() + std::size_t(s.Position()));
-    const void* zero = n ? std::memchr(p, 0, n) : nullptr;
-    if (zero)
-        n = std::size_t(static_cast<const char*>(zero) - p);
-    std::string text(n ? p : "", n);
+    // The event's bytes up to the first zero; bytes past the end read as 0.
+    std::string text;
+    std::size_t n = std::min<std::size_t>(s.Remaining(), length);
+    if (n > 0) {
+        const char* p = reinterpret_cast<const char*>(s.Memory() + std::size_t(s.Position()));
+        if (const void* zero = std::memchr(p, 0, n))
+            n = std::size_t(static_cast<const char*>(zero) - p);
+        text.assign(p, n);
+    }
     s.Skip(length);
     return text;
 }
