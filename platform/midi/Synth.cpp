@@ -37,6 +37,8 @@ void QuietFluid()
     });
 }
 
+constexpr double kGain = 0.4; // full master volume
+
 bool Readable(const std::string& path)
 {
     return !path.empty() && ::access(path.c_str(), R_OK) == 0;
@@ -103,7 +105,7 @@ std::unique_ptr<BuiltinSynth> BuiltinSynth::Create(bool withAudio, MMRESULT& err
         return nullptr;
     }
     fluid_settings_setnum(impl->settings, "synth.sample-rate", sampleRate);
-    fluid_settings_setnum(impl->settings, "synth.gain", 0.4);
+    fluid_settings_setnum(impl->settings, "synth.gain", kGain);
     fluid_settings_setint(impl->settings, "synth.threadsafe-api", 1);
     // A synthesizer of its own: no MIDI driver, no shell, no server.
     fluid_settings_setint(impl->settings, "synth.lock-memory", 0);
@@ -184,6 +186,13 @@ void BuiltinSynth::Bytes(const std::uint8_t* data, std::size_t length)
     mididev::SplitMidiBytes(
         data, length, [this](DWORD msg) { ShortMsg(msg); },
         [this](const std::uint8_t* sysex, std::size_t n) {
+            // FluidSynth leaves out the universal Master Volume
+            // (F0 7F dev 04 01 ll mm F7): it becomes the synthesizer's gain.
+            if (n == 8 && sysex[1] == 0x7F && sysex[3] == 0x04 && sysex[4] == 0x01) {
+                const double level = (sysex[6] * 128 + sysex[5]) / 16383.0;
+                fluid_synth_set_gain(impl_->synth, static_cast<float>(kGain * level));
+                return;
+            }
             // Without the F0 and F7 that frame it.
             if (n > 2)
                 fluid_synth_sysex(impl_->synth, reinterpret_cast<const char*>(sysex + 1),

@@ -35,7 +35,8 @@ public:
     // One short message (status in the low byte). Any thread.
     void ShortMsg(DWORD msg);
     // A MIDI byte stream: channel messages (running status allowed), system
-    // exclusive (to fluid_synth_sysex), the rest ignored. Any thread.
+    // exclusive (to fluid_synth_sysex; the universal Master Volume sets the
+    // synthesizer's gain), the rest ignored. Any thread.
     void Bytes(const std::uint8_t* data, std::size_t length);
     // Every note on every channel silenced at once, sustain released.
     void Reset();

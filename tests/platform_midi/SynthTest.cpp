@@ -58,5 +58,30 @@ TEST(BuiltinSynth, ALongMessageMayHoldChannelMessagesAndSysEx)
     EXPECT_LT(Rms(l, 0, kBlock), 1e-4);
 }
 
+TEST(BuiltinSynth, MasterVolumeScalesTheOutput)
+{
+    MMRESULT error = MMSYSERR_ERROR;
+    auto synth = BuiltinSynth::Create(false, error, 22050);
+    ASSERT_TRUE(synth) << MidiErrorText(error);
+    constexpr std::size_t kBlock = 2205;
+    std::vector<float> l(kBlock), r(kBlock);
+    auto level = [&](std::uint8_t vv) {
+        const std::uint8_t volume[] = {0xF0, 0x7F, 0x7F, 0x04, 0x01, 0x00, vv, 0xF7};
+        synth->Bytes(volume, sizeof volume);
+        synth->ShortMsg(0x007F3C90);
+        synth->Render(l.data(), r.data(), kBlock);
+        const double rms = Rms(l, 0, kBlock);
+        synth->Reset();
+        for (int i = 0; i < 30; ++i)
+            synth->Render(l.data(), r.data(), kBlock);
+        return rms;
+    };
+    const double full = level(127), half = level(64), none = level(0);
+    EXPECT_GT(full, 0.005);
+    EXPECT_NEAR(half / full, 64.0 / 127.0, 0.05);
+    EXPECT_LT(none, full * 0.01);
+    EXPECT_NEAR(level(127), full, full * 0.05) << "back to full";
+}
+
 } // namespace
 } // namespace tcr
