@@ -121,6 +121,7 @@ TMainTunecrate::~TMainTunecrate()
 void TMainTunecrate::BuildForm()
 {
     resize(635, 330);
+    setMinimumSize(150, 200); // the smallest tracking size
     auto* central = new QWidget(this);
     central->setObjectName("MainContents");
     setCentralWidget(central);
@@ -487,6 +488,10 @@ void TMainTunecrate::BuildMenus()
     miEnableOutput = AddItem(midi, "Enable &Output", {}, "Enable/disable midi-output port");
     miEnableInput->setCheckable(true);
     miEnableOutput->setCheckable(true);
+    // Until the port commands are connected a click must not change the
+    // tick: it says whether the port is open and is saved at close.
+    for (QAction* a : {miEnableInput, miEnableOutput})
+        connect(a, &QAction::triggered, a, [a](bool checked) { a->setChecked(!checked); });
 
     QMenu* help = bar->addMenu("&Help");
     miContents = AddItem(help, "&Contents");
@@ -657,7 +662,7 @@ void TMainTunecrate::closeEvent(QCloseEvent* e)
 void TMainTunecrate::UpdateCaption()
 {
     const std::string name = ExtractFileName(DatabaseName);
-    setWindowTitle(FromAnsi(name) + QStringLiteral(" - Tunecrate95 V2.07"));
+    setWindowTitle(FromPath(name) + QStringLiteral(" - Tunecrate95 V2.07"));
 }
 
 void TMainTunecrate::ApplicationHint(const QString& hint)

@@ -2,6 +2,7 @@
 #include "AppFixture.h"
 
 #include "app/Settings.h"
+#include "controls/SlidePan.h"
 #include "controls/Timeslid.h"
 #include "dialogs/about.h"
 #include "platform/core/StringList.h"
@@ -296,6 +297,27 @@ TEST_F(Lifecycle, SplashKeepsTheMainWindowDisabledUntilItCloses)
     EXPECT_TRUE(w.FormEnabled());
     w.QuitNoSave = true;
     w.close();
+}
+
+TEST_F(Lifecycle, MaximisedCloseWritesOnlyTheState)
+{
+    auto w = Start();
+    w->showMaximized();
+    QApplication::processEvents();
+    w->QuitNoSave = true;
+    ASSERT_TRUE(w->close());
+    const auto written = ReadIni(IniPath());
+    EXPECT_EQ(written.at("MainTunecrate"), (Section{{"State", "1"}}));
+}
+
+TEST_F(Lifecycle, SelectorPaneTakesAtMostHalfTheWindow)
+{
+    auto w = Start();
+    w->resize(300, 400);
+    QApplication::processEvents();
+    EXPECT_EQ(w->PnlSelect->MaxSize(), 150);
+    w->QuitNoSave = true;
+    w->close();
 }
 
 TEST_F(Lifecycle, UncaughtExceptionsShowTheDefaultReport)
