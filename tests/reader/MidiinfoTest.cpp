@@ -48,10 +48,11 @@ TEST_F(ReaderTest, MidiinfoPrintsTheSongAsJson)
         .Meta(10, 0x06, "Intro").End();
     f.tracks[1].Meta(0, 0x04, "Piano").Meta(0, 0x01, "caf\xE9").Meta(5, 0x05, "Hel").Meta(5, 0x05, "lo")
         .SysEx(0, {0x41, 0x10, 0x42, 0x12, 0xF7}).NoteOn(0, 0, 60, 100).NoteOff(96, 0, 60).End();
-    path = PathFor("info.mid");
+    path = PathFor("caf\xC3\xA9.mid"); // a UTF-8 name stays as it is
     smf::WriteFile(path, f.Build());
     ToolRun r = Midiinfo(Quote(path));
     EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("/caf\xC3\xA9.mid\","), std::string::npos) << r.out;
     for (const char* want : {"\"loaded\": true", "\"error\": \"Undefined\"", "\"format\": 1",
                              "\"division\": 96", "\"tracks\": 2", "\"total_time_ms\": 552",
                              "\"copyright\": \"\xC2\xA9 1996 Tune 1000 \\\"Corp\\\"\"",

@@ -29,6 +29,23 @@ using namespace tcr;
 
 namespace {
 
+bool IsUtf8(std::string_view s)
+{
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        // Continuation bytes that follow the lead byte c.
+        const int more = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
+        if (more < 0 || (more == 1 && c < 0xC2) || s.size() - i <= std::size_t(more))
+            return false;
+        for (int k = 1; k <= more; ++k)
+            if ((static_cast<unsigned char>(s[i + std::size_t(k)]) & 0xC0) != 0x80)
+                return false;
+        i += std::size_t(more) + 1;
+    }
+    return true;
+}
+
 class Json {
 public:
     explicit Json(std::FILE* out) : out_(out) {}
@@ -40,9 +57,13 @@ public:
         std::fprintf(out_, "%s\n  \"%s\": ", first_ ? "" : ",", name);
         first_ = false;
     }
-    void Str(std::string_view text8)
+    // A song text: Windows-1252, printed as UTF-8.
+    void Str(std::string_view text8) { Utf8(Cp1252ToUtf8(text8)); }
+    // A path as the system gives it: kept when it is UTF-8 already.
+    void Path(std::string_view path) { Utf8(IsUtf8(path) ? std::string(path) : Cp1252ToUtf8(path)); }
+
+    void Utf8(const std::string& s)
     {
-        std::string s = Cp1252ToUtf8(text8);
         std::string o = "\"";
         for (unsigned char c : s) {
             switch (c) {
@@ -100,7 +121,8 @@ void PrintInfo(TMidiPlayer& player, const std::string& file, bool withEvents, co
 {
     Json j(stdout);
     j.Begin();
-    j.Field("file", file);
+    j.Key("file");
+    j.Path(file);
     j.Field("loaded", player.Loaded());
     j.Field("error", failure.empty() ? std::string(MidiErrorName(player.Error())) : failure);
     j.Field("format", (long long)player.Format());
