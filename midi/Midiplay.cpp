@@ -180,8 +180,18 @@ void TMidiPlayer::SetOnInput(TOnInput Handler)
     Control->InputNotify.store(static_cast<bool>(FOnInput), relaxed);
 }
 
-std::uint8_t TMidiPlayer::DrumMap(int Index) const { return Control->DrumMap[Index].load(relaxed); }
-void TMidiPlayer::SetDrumMap(int Index, std::uint8_t Value) { Control->DrumMap[Index].store(Value, relaxed); }
+// Callers pass notes 0..127; any other index reads 0 and writes nothing
+// rather than touching memory beside the map.
+std::uint8_t TMidiPlayer::DrumMap(int Index) const
+{
+    return Index >= 0 && Index < 128 ? Control->DrumMap[Index].load(relaxed) : 0;
+}
+
+void TMidiPlayer::SetDrumMap(int Index, std::uint8_t Value)
+{
+    if (Index >= 0 && Index < 128)
+        Control->DrumMap[Index].store(Value, relaxed);
+}
 
 void TMidiPlayer::NewSongEpoch()
 {

@@ -154,7 +154,8 @@ public:
     // "channel index out of bounds" for any other index.
     bool ChannelOn(int Index) const;
     void SetChannelOn(int Index, bool Value);
-    // Drum note map for MIDI input; Index must be 0..127.
+    // Drum note map for MIDI input, notes 0..127 (other indices read 0 and
+    // write nothing).
     std::uint8_t DrumMap(int Index) const;
     void SetDrumMap(int Index, std::uint8_t Value);
 

@@ -64,8 +64,9 @@ void TMidiPlayer::SetVolume(std::uint8_t Value)
         return;
     Control->Volume.store(Value, relaxed);
     // Without a synthesizer the device stays at full volume and the timer
-    // lowers the note velocities instead.
-    const std::uint8_t vv = Control->SynthFlag.load(relaxed) ? Value : 127;
+    // lowers the note velocities instead. A value above 127 would end the
+    // message early: the data byte holds at most 127.
+    const std::uint8_t vv = Control->SynthFlag.load(relaxed) ? std::min<std::uint8_t>(Value, 127) : 127;
     const std::uint8_t message[] = {0xF0, 0x7F, 0x7F, 0x04, 0x01, 0x00, vv, 0xF7};
     SendLong(message, sizeof message);
 }

@@ -255,6 +255,10 @@ TEST_F(Resets, MasterVolumeFollowsTheSynthSetting)
     };
     EXPECT_EQ(RecordedLongs(), expected);
     EXPECT_EQ(player->Volume(), 90);
+    ClearRecordedMidiMessages();
+    player->SetSynth(1);
+    player->SetVolume(200);
+    EXPECT_EQ(RecordedLongs().at(0).at(6), 0x7F);
 }
 
 TEST_F(Resets, TransposeTunesEveryChannelButTen)
