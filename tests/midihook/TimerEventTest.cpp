@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -364,6 +365,58 @@ TEST_F(TimerEventTest, SecEventPostsAnEmptyMessageToItsWindow) {
     EXPECT_EQ(posted[0].msg, MPM_WM_NULL);
     EXPECT_EQ(posted[0].wParam, 0u);
     EXPECT_EQ(posted[0].lParam, 0);
+}
+
+} // namespace
+} // namespace tcr::test
+
+namespace tcr::test {
+namespace {
+
+// Extreme and degenerate settings in every combination the draw gives: each
+// period must return (a division by zero or an overflow would stop the test,
+// and under UBSan every signed overflow does), keep the play index inside
+// the list, and fold transposed notes into 0..127.
+TEST_F(TimerEventTest, ExtremeSettingsNeverStopThePeriod) {
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    const std::int32_t picks[] = {0, 1, -1, 2, 3, 100, 480, 1041, -12, kMax, kMin, kMax - 1, kMin + 1};
+    std::uint32_t seed = 2024;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    auto pick = [&] { return picks[(next() >> 8) % std::size(picks)]; };
+    for (int round = 0; round < 3000; ++round) {
+        Fresh();
+        for (int i = 0; i < 6; ++i) {
+            const std::uint32_t r = next();
+            events.Add(pick(), std::uint8_t(r >> 24), std::uint8_t(r >> 16), std::uint16_t(r), pick());
+        }
+        ctl.UsPerTick = pick();
+        ctl.Numerator = pick();
+        ctl.Denominator = pick();
+        ctl.TempoScale = pick();
+        ctl.Now = pick();
+        ctl.BeatOffTime = pick();
+        ctl.BeatCount = pick();
+        ctl.TimeSigTime = pick();
+        ctl.Transpose = pick();
+        ctl.StartDelay = (next() >> 8) % 2;
+        ctl.Division = std::uint16_t(next() >> 8);
+        ctl.Volume = std::uint8_t((next() >> 8) % 128);
+        ctl.DrumChannel = std::uint8_t((next() >> 8) % 16);
+        ctl.SynthFlag = (next() >> 8) % 2 != 0;
+        ctl.Metronome = (next() >> 8) % 2 != 0;
+        ctl.EnableProgMap = (next() >> 8) % 2 != 0;
+        Tick(4);
+        ASSERT_GE(events.PlayIndex.load(), 0);
+        ASSERT_LE(events.PlayIndex.load(), events.Count);
+        if (ctl.SynthFlag.load())
+            continue;
+        for (DWORD m : Recorder::Instance().SentMessages()) {
+            if ((m & 0xE0) == 0x80 && (m & 0x0F) != ctl.DrumChannel.load()) {
+                ASSERT_LT((m >> 8) & 0xFF, 128u) << "round " << round;
+            }
+        }
+    }
 }
 
 } // namespace
