@@ -215,6 +215,8 @@ void TTimeSlider::DrawGroove(QPainter& p) const
 {
     const int x1 = margin_ + 2, x2 = margin_ + TrackLength();
     const int y1 = trackTop_ + 2, y2 = trackTop_ + 2 + trackHeight_;
+    // The channel itself in the window colour, so the groove reads clearly.
+    paint::FillRect(p, x1 + 1, y1 + 1, x2, y2, palette().color(QPalette::Base));
     p.setPen(paint::BtnShadow(this));
     PolyLine(p, {{x1, y2}, {x1, y1}, {x2, y1}});
     p.setPen(paint::BtnHighlight(this));

@@ -7,10 +7,13 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QTest>
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 namespace tcr::test {
 
@@ -61,5 +64,22 @@ inline void ShowAndWait(QWidget* w)
     w->show();
     (void)QTest::qWaitForWindowExposed(w);
 }
+
+// Records the regions of the paint events a widget receives.
+class PaintSpy : public QObject {
+public:
+    explicit PaintSpy(QWidget* w) : w_(w) { w_->installEventFilter(this); }
+    ~PaintSpy() override { w_->removeEventFilter(this); }
+    std::vector<QRegion> regions;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            regions.push_back(static_cast<QPaintEvent*>(e)->region());
+        return false;
+    }
+
+private:
+    QWidget* w_;
+};
 
 } // namespace tcr::test

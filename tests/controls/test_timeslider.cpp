@@ -145,7 +145,8 @@ TEST_F(Slider311, ThumbAndTicksAtTheirPixels)
     EXPECT_EQ(Pixel(img, x + 7, top + 5), pal.color(QPalette::Dark).rgb());
     EXPECT_EQ(Pixel(img, x + 1, top + 5), pal.color(QPalette::Midlight).rgb());
     EXPECT_EQ(Pixel(img, x + 4, top + 5), pal.color(QPalette::Window).rgb()); // the face
-    EXPECT_EQ(Pixel(img, x - 1, top + 5), pal.color(QPalette::Window).rgb()); // beside it
+    EXPECT_EQ(Pixel(img, x - 1, y0 - 8), pal.color(QPalette::Window).rgb()); // beside it, below the groove
+    EXPECT_EQ(Pixel(img, x - 20, 4 + 2 + 2), pal.color(QPalette::Base).rgb()); // the groove's channel
     EXPECT_EQ(Pixel(img, x + 4, y0 - 3), pal.color(QPalette::Window).rgb());  // below the point
 
     // Ticks: the zero tick, the step ticks, the end tick; 3 pixels high.
@@ -192,19 +193,9 @@ TEST_F(Slider311, FocusDotsEverySecondPixel)
 
 TEST_F(Slider311, PositionChangeRepaintsOnlyTheThumb)
 {
-    std::vector<QRegion> painted;
-    struct Spy : QObject {
-        std::vector<QRegion>* out;
-        bool eventFilter(QObject*, QEvent* e) override
-        {
-            if (e->type() == QEvent::Paint)
-                out->push_back(static_cast<QPaintEvent*>(e)->region());
-            return false;
-        }
-    } spy;
-    spy.out = &painted;
     ShowAndWait(&s);
-    s.installEventFilter(&spy);
+    PaintSpy spy(&s);
+    auto& painted = spy.regions;
     QTest::qWait(20);
     painted.clear();
     s.SetCurTime(30);
@@ -216,7 +207,6 @@ TEST_F(Slider311, PositionChangeRepaintsOnlyTheThumb)
     }
     EXPECT_TRUE(painted.front().contains(QPoint(Thumb(30, 60) + 2 + 4, 10)));
     EXPECT_TRUE(painted.front().contains(QPoint(2 + 2 + 4, 10))); // the old place
-    s.removeEventFilter(&spy);
 }
 
 TEST(TimeSlider, Keys)
