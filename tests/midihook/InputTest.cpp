@@ -1,11 +1,16 @@
-// midiHandler (MIDI thru with the drum map) and CircbufPutEvent.
+// midiHandler (MIDI thru with the drum map), CircbufPutEvent, and the
+// library's exports.
 #include "tests/midihook/HookTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string>
 
 namespace tcr::test {
 namespace {
@@ -140,6 +145,28 @@ TEST(Circbuf, ZeroCapacityAndMissingArgumentsPutNothing) {
     buf.Capacity = 1;
     EXPECT_FALSE(CircbufPutEvent(&buf, nullptr));
     EXPECT_EQ(buf.Count, 0);
+}
+
+} // namespace
+} // namespace tcr::test
+
+namespace tcr::test {
+namespace {
+
+// The program binds the callbacks by name at load time.
+TEST(MidihookLibrary, ExportsItsCallbacksByName) {
+    const char* bin = std::getenv("TCR95_BIN_DIR");
+    if (!bin)
+        GTEST_SKIP() << "TCR95_BIN_DIR is not set";
+    const std::string path = std::string(bin) + "/libmidihook.so";
+    void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(lib, nullptr) << path << " is not the library this test is linked with";
+    EXPECT_EQ(dlsym(lib, "TimerEvent"), reinterpret_cast<void*>(&TimerEvent));
+    EXPECT_EQ(dlsym(lib, "SecEvent"), reinterpret_cast<void*>(&SecEvent));
+    EXPECT_EQ(dlsym(lib, "CircbufPutEvent"), reinterpret_cast<void*>(&CircbufPutEvent));
+    EXPECT_EQ(dlsym(lib, "midiHandler"), reinterpret_cast<void*>(&midiHandler));
+    EXPECT_EQ(dlsym(lib, "MidiHookSetServices"), reinterpret_cast<void*>(&MidiHookSetServices));
+    dlclose(lib);
 }
 
 } // namespace
