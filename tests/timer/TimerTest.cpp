@@ -5,6 +5,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -85,8 +86,13 @@ TEST(Timer, PeriodicDeadlinesStayOnTheGridWhenCallbacksTakeTime) {
     const std::int64_t grid = start + std::int64_t(k + 1) * 10'000'000;
     EXPECT_GE(p.at[k], grid) << "callback " << k << " ran before its deadline";
   }
-  const std::int64_t lastGrid = start + 25 * 10'000'000LL;
-  EXPECT_LT(p.at[24] - lastGrid, 50'000'000) << "callbacks drifted off the 10 ms grid";
+  // Drifting, the late half would be 60 ms or more behind; a single slow
+  // wake-up on a busy machine does not move the median.
+  std::vector<std::int64_t> late;
+  for (int k = 0; k < 25; ++k)
+    late.push_back(p.at[k] - (start + std::int64_t(k + 1) * 10'000'000));
+  std::nth_element(late.begin(), late.begin() + 12, late.end());
+  EXPECT_LT(late[12], 30'000'000) << "callbacks drifted off the 10 ms grid";
 }
 
 TEST(Timer, OneShotRunsOnceThenIsGone) {
