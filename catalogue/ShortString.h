@@ -62,7 +62,7 @@ public:
 
 private:
     unsigned char len_ = 0;
-    char data_[N];
+    char data_[N]{};
 };
 
 } // namespace tcr

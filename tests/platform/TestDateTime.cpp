@@ -2,6 +2,7 @@
 #include "platform/core/DateTime.h"
 #include "platform/core/Exceptions.h"
 
+#include <clocale>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -118,5 +119,19 @@ TEST(DateTime, FormatsAsTheClassLibrary)
     EXPECT_EQ(FormatDateTime("hh:nn AM/PM", EncodeTime(13, 0, 0, 0) + 10), "01:00 PM");
     FormatSettings().ShortDateFormat = "m/d/yyyy";
     EXPECT_EQ(DateToStr(dt), "3/4/2007");
+    FormatSettings() = TFormatSettings{};
+}
+
+TEST(DateTime, LocaleFormatsBecomeClassLibraryFormats)
+{
+    const char* old = std::setlocale(LC_TIME, nullptr);
+    const std::string keep = old ? old : "C";
+    std::setlocale(LC_TIME, "C"); // "%m/%d/%y" and "%H:%M:%S"
+    LoadLocaleFormatSettings();
+    EXPECT_EQ(FormatSettings().ShortDateFormat, "mm/dd/yy");
+    EXPECT_EQ(FormatSettings().LongTimeFormat, "hh:nn:ss");
+    EXPECT_EQ(DateTimeToStr(EncodeDate(2007, 3, 4) + EncodeTime(5, 6, 7, 0)), "03/04/07 05:06:07");
+    EXPECT_EQ(FormatSettings().LongMonthNames[11], "December");
+    std::setlocale(LC_TIME, keep.c_str());
     FormatSettings() = TFormatSettings{};
 }
