@@ -261,10 +261,12 @@ TEST_F(Lifecycle, PartlyLoadedDatabaseKeepsABackupBeforeItIsSaved)
 
 TEST_F(Lifecycle, SplashKeepsTheMainWindowDisabledUntilItCloses)
 {
+    const std::string db = ProgramFile("songs.dat");
+    WriteDatabase(db, SmallCatalogue());
     TAboutDlg splash;
     splash.SetSplashMode(true);
     splash.show();
-    TMainTunecrate w({}, &splash);
+    TMainTunecrate w({QString::fromStdString(db)}, &splash);
     splash.EnableMainWindow = [&w](bool on) { w.SetFormEnabled(on); };
     EXPECT_FALSE(w.FormEnabled());
     EXPECT_FALSE(w.centralWidget()->isEnabled());
@@ -273,6 +275,8 @@ TEST_F(Lifecycle, SplashKeepsTheMainWindowDisabledUntilItCloses)
     QDialog child(&w);
     child.show();
     EXPECT_TRUE(child.isEnabled());
+
+    EXPECT_EQ(splash.Progress->value(), 100); // the load ran to its end on the splash's bar
 
     w.show(); // the show handler closes the splash at its end
     QApplication::processEvents();
@@ -402,10 +406,12 @@ TEST_F(Lifecycle, UnopenedMidiPortsAreReportedAndStayUnticked)
     EXPECT_FALSE(w->miEnableOutput->isChecked());
     EXPECT_FALSE(w->miEnableInput->isChecked());
     ASSERT_TRUE(SawBox("Midi Error"));
-    for (const auto& b : boxes)
-        if (b.caption == "Midi Error")
+    for (const auto& b : boxes) {
+        if (b.caption == "Midi Error") {
             EXPECT_EQ(b.text, "The Midi output couldn't be opened.\rTo enable output later, choose Enable Output "
                               "from the Options menu");
+        }
+    }
     w->QuitNoSave = true;
     w->close();
     EXPECT_EQ(ReadIni(IniPath()).at("Midi").at("EnableOut"), "0");
