@@ -211,7 +211,7 @@ namespace {
 // into the buffer, which goes to the file a megabyte at a time.
 class TempWriter {
 public:
-    TempWriter(int fd, std::string name) : fd_(fd), name_(std::move(name)), buf_(Chunk) {}
+    TempWriter(int fd, std::string name) : fd_(fd), name_(std::move(name)), buf_(1 << 14) {}
     ~TempWriter()
     {
         if (fd_ >= 0)
@@ -221,9 +221,14 @@ public:
     char* Reserve(std::size_t n)
     {
         if (used_ + n > buf_.size()) {
-            Flush();
-            if (n > buf_.size())
-                buf_.resize(n);
+            if (buf_.size() < Chunk) {
+                // Small databases need no big buffer: grow up to a chunk.
+                buf_.resize(std::max(buf_.size() * 2, used_ + n));
+            } else {
+                Flush();
+                if (n > buf_.size())
+                    buf_.resize(n);
+            }
         }
         return buf_.data() + used_;
     }
