@@ -258,6 +258,9 @@ void SetPostedMessageWakeup(PostedMessageWakeup wakeup, void* context)
     Queue& q = TheQueue();
     q.wakeupContext.store(context, std::memory_order_release);
     q.wakeup.store(wakeup, std::memory_order_release);
+    // Posts made without a wake-up disarmed it; the installer wakes the new
+    // loop itself for messages already queued.
+    q.armed.store(true, std::memory_order_seq_cst);
 }
 
 PostedMessageExceptionReport SetPostedMessageExceptionReport(PostedMessageExceptionReport report)

@@ -76,8 +76,9 @@ void ResetDroppedPostedMessages();
 // arrives at a queue that has not been drained since the last wake-up, so a
 // burst of posts gives one call. It must not block and should not allocate
 // (the Qt pump writes to an eventfd). The next wake-up is armed when
-// ProcessPostedMessages starts. Install it once, before other threads post;
-// nullptr removes it.
+// ProcessPostedMessages starts, and by installing a wake-up (whose installer
+// should then wake its loop once when PendingPostedMessages is not 0).
+// Install it once, before other threads post; nullptr removes it.
 using PostedMessageWakeup = void (*)(void* context);
 void SetPostedMessageWakeup(PostedMessageWakeup wakeup, void* context);
 

@@ -19,18 +19,20 @@ TEST(QtMessagePump, TheEventLoopDeliversPostsFromAnotherThreadInOrder)
     char name[] = "test";
     char* argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
-    InstallQtMessagePump();
-    InstallQtMessagePump(); // twice is harmless
 
     std::vector<WPARAM> got;
     std::thread::id deliveredOn;
     constexpr WPARAM kCount = 5000;
+    constexpr WPARAM kEarly = 999999;
     HWND wnd = AllocateHWnd([&](UINT, WPARAM w, LPARAM) {
         got.push_back(w);
         deliveredOn = std::this_thread::get_id();
-        if (got.size() == kCount)
+        if (got.size() == kCount + 1)
             QCoreApplication::quit();
     });
+    ASSERT_TRUE(PostMessage(wnd, WM_USER, kEarly, 0)); // before the pump exists
+    InstallQtMessagePump();
+    InstallQtMessagePump(); // twice is harmless
     std::thread poster([&] {
         for (WPARAM i = 0; i < kCount; ++i) {
             while (!PostMessage(wnd, WM_USER, i, 0))
@@ -43,9 +45,10 @@ TEST(QtMessagePump, TheEventLoopDeliversPostsFromAnotherThreadInOrder)
     const int rc = app.exec();
     poster.join();
     EXPECT_EQ(rc, 0);
-    ASSERT_EQ(got.size(), kCount);
+    ASSERT_EQ(got.size(), kCount + 1);
+    EXPECT_EQ(got[0], kEarly);
     for (WPARAM i = 0; i < kCount; ++i)
-        ASSERT_EQ(got[i], i);
+        ASSERT_EQ(got[i + 1], i);
     EXPECT_EQ(deliveredOn, std::this_thread::get_id());
     DeallocateHWnd(wnd);
     RemoveQtMessagePump();
