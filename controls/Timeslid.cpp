@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QTimer>
 #include <QToolButton>
 
@@ -25,15 +27,41 @@ QString TimeLabel(int seconds)
     return QString::asprintf("%d'%.2d", seconds / 60, seconds % 60);
 }
 
+// A step button: the button as the style draws it, with its triangle glyph
+// in the button's text colour (black in the usual palettes).
+class TStepButton : public QToolButton {
+public:
+    TStepButton(QWidget* parent, const char* glyph) : QToolButton(parent), glyph_(paint::Glyph(glyph))
+    {
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter p(this);
+        QStyleOptionToolButton opt;
+        initStyleOption(&opt);
+        opt.icon = QIcon();
+        opt.text.clear();
+        p.drawComplexControl(QStyle::CC_ToolButton, opt);
+        if (glyph_.isNull())
+            return;
+        QPixmap tinted(glyph_.size());
+        tinted.fill(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+        tinted.setMask(glyph_.mask());
+        const int shift = isDown() ? 1 : 0;
+        p.drawPixmap((width() - tinted.width()) / 2 + shift, (height() - tinted.height()) / 2 + shift, tinted);
+    }
+
+private:
+    QPixmap glyph_;
+};
+
 QToolButton* MakeStepButton(QWidget* parent, const char* glyph, int w, int h)
 {
-    auto* b = new QToolButton(parent);
-    b->setFocusPolicy(Qt::NoFocus);
-    const QPixmap pm = paint::Glyph(glyph);
-    b->setIcon(QIcon(pm));
-    b->setIconSize(pm.size());
+    auto* b = new TStepButton(parent, glyph);
     b->setFixedSize(w, h);
-    b->setAutoRaise(false);
     return b;
 }
 
@@ -106,7 +134,9 @@ void TTimeSlider::RefreshThumb()
     const int t = ComputeThumb();
     if (t == thumb_)
         return;
-    update(QRegion(ThumbRect(thumb_)) + QRegion(ThumbRect(t)));
+    // The old and the new thumb, and the channel between them.
+    const int a = std::min(t, thumb_) + margin_ + 4, b = std::max(t, thumb_) + margin_ + 4;
+    update(QRegion(ThumbRect(thumb_)) + QRegion(ThumbRect(t)) + QRegion(a, trackTop_ + 2, b - a + 1, trackHeight_ + 1));
     thumb_ = t;
 }
 
@@ -215,8 +245,11 @@ void TTimeSlider::DrawGroove(QPainter& p) const
 {
     const int x1 = margin_ + 2, x2 = margin_ + TrackLength();
     const int y1 = trackTop_ + 2, y2 = trackTop_ + 2 + trackHeight_;
-    // The channel itself in the window colour, so the groove reads clearly.
-    paint::FillRect(p, x1 + 1, y1 + 1, x2, y2, palette().color(QPalette::Base));
+    // The channel: the part already played in the highlight colour, up to
+    // the thumb's point, the rest in the window colour.
+    const int played = std::clamp(thumb_ + margin_ + 4, x1 + 1, x2);
+    paint::FillRect(p, x1 + 1, y1 + 1, played, y2, palette().color(QPalette::Highlight));
+    paint::FillRect(p, played, y1 + 1, x2, y2, palette().color(QPalette::Base));
     p.setPen(paint::BtnShadow(this));
     PolyLine(p, {{x1, y2}, {x1, y1}, {x2, y1}});
     p.setPen(paint::BtnHighlight(this));

@@ -146,7 +146,10 @@ TEST_F(Slider311, ThumbAndTicksAtTheirPixels)
     EXPECT_EQ(Pixel(img, x + 1, top + 5), pal.color(QPalette::Midlight).rgb());
     EXPECT_EQ(Pixel(img, x + 4, top + 5), pal.color(QPalette::Window).rgb()); // the face
     EXPECT_EQ(Pixel(img, x - 1, y0 - 8), pal.color(QPalette::Window).rgb()); // beside it, below the groove
-    EXPECT_EQ(Pixel(img, x - 20, 4 + 2 + 2), pal.color(QPalette::Base).rgb()); // the groove's channel
+    // The groove's channel: played up to the thumb's point, the rest not.
+    EXPECT_EQ(Pixel(img, x - 20, 4 + 2 + 2), pal.color(QPalette::Highlight).rgb());
+    EXPECT_EQ(Pixel(img, x - 1, 4 + 2 + 2), pal.color(QPalette::Highlight).rgb());
+    EXPECT_EQ(Pixel(img, x + 20, 4 + 2 + 2), pal.color(QPalette::Base).rgb());
     EXPECT_EQ(Pixel(img, x + 4, y0 - 3), pal.color(QPalette::Window).rgb());  // below the point
 
     // Ticks: the zero tick, the step ticks, the end tick; 3 pixels high.
