@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QHideEvent>
+#include <QKeyEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -177,6 +178,20 @@ void TAboutDlg::SetSplashMode(bool splash)
 {
     Progress->setVisible(splash);
     Button1->setVisible(!splash);
+}
+
+bool TAboutDlg::SplashMode() const
+{
+    return !Progress->isHidden();
+}
+
+void TAboutDlg::keyPressEvent(QKeyEvent* e)
+{
+    if (SplashMode() && e->key() == Qt::Key_Escape) {
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 void TAboutDlg::showEvent(QShowEvent* e)

@@ -39,10 +39,14 @@ public:
 
     // Splash look (progress bar, no button) or the normal about look.
     void SetSplashMode(bool splash);
+    bool SplashMode() const;
+
 
 protected:
     void showEvent(QShowEvent* e) override;
     void hideEvent(QHideEvent* e) override;
+    // Escape closes the about box, but not the splash.
+    void keyPressEvent(QKeyEvent* e) override;
 };
 
 } // namespace tcr

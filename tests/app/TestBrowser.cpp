@@ -279,6 +279,9 @@ TEST_F(Browser, ScreenshotOfTheMainWindow)
     const QImage image = w->grab().toImage();
     EXPECT_FALSE(image.isNull());
     image.save(QDir::cleanPath(out));
+    w->miViewListClick();
+    QApplication::processEvents();
+    w->grab().save(QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../screenshot-list.png"));
 }
 
 } // namespace

@@ -277,6 +277,8 @@ TEST_F(Lifecycle, SplashKeepsTheMainWindowDisabledUntilItCloses)
     EXPECT_TRUE(child.isEnabled());
 
     EXPECT_EQ(splash.Progress->value(), 100); // the load ran to its end on the splash's bar
+    QTest::keyClick(&splash, Qt::Key_Escape);   // the splash stays
+    EXPECT_TRUE(splash.isVisible());
 
     w.show(); // the show handler closes the splash at its end
     QApplication::processEvents();
