@@ -74,6 +74,7 @@ std::unique_ptr<OutDevice> OpenSynthOutput(MMRESULT& error);
 // Test devices (TestDevices.cpp).
 std::unique_ptr<OutDevice> OpenRecordingOutput(OutSink& sink, HMIDIOUT handle, MMRESULT& error);
 MMRESULT RefusingOutputError();
+MMRESULT RecordingOutputFailure(MidiOutCall call);
 std::unique_ptr<InDevice> OpenTestInput(InSink& sink, MMRESULT& error);
 
 // Splits a MIDI byte stream into messages: each channel or system common

@@ -303,6 +303,9 @@ MMRESULT midiOutGetDevCaps(UINT deviceId, MIDIOUTCAPS* caps, UINT cbCaps)
     Entry e;
     if (!FindOut(deviceId, e, false))
         return MMSYSERR_BADDEVICEID;
+    if (e.kind == Kind::Recorder)
+        if (const MMRESULT f = RecordingOutputFailure(MidiOutCall::GetDevCaps))
+            return f;
     MIDIOUTCAPS c{};
     CopyName(c.szPname, e.name);
     c.wMid = 0xFF;

@@ -230,9 +230,10 @@ struct RecordedMidiMessage {
 std::vector<RecordedMidiMessage> RecordedMidiMessages();
 void ClearRecordedMidiMessages();
 
-// Makes the recording output's next calls of one kind fail with code
-// (MMSYSERR_NOERROR clears it). For tests of error paths.
-enum class MidiOutCall { Open, Reset, Close, ShortMsg, Prepare, LongMsg };
+// Makes the recording output's calls of one kind fail with code until
+// cleared (MMSYSERR_NOERROR clears it). For tests of error paths.
+// GetDevCaps fails midiOutGetDevCaps of output 0 (not of the mapper).
+enum class MidiOutCall { Open, Reset, Close, ShortMsg, Prepare, LongMsg, GetDevCaps };
 void FailRecordingOutput(MidiOutCall call, MMRESULT code);
 
 // While set, the recording output keeps long messages queued (not done)

@@ -17,7 +17,7 @@ class RecordingOutput;
 struct Recorder {
     std::mutex lock;
     std::vector<RecordedMidiMessage> messages;
-    MMRESULT fail[6] = {};
+    MMRESULT fail[7] = {};
     bool hold = false;
     std::vector<RecordingOutput*> open;
 };
@@ -213,6 +213,13 @@ std::unique_ptr<OutDevice> OpenRecordingOutput(OutSink& sink, HMIDIOUT handle, M
             return nullptr;
     }
     return std::make_unique<RecordingOutput>(sink, handle);
+}
+
+MMRESULT RecordingOutputFailure(MidiOutCall call)
+{
+    Recorder& r = TheRecorder();
+    std::lock_guard guard(r.lock);
+    return Failure(r, call);
 }
 
 std::unique_ptr<InDevice> OpenTestInput(InSink& sink, MMRESULT& error)

@@ -49,6 +49,9 @@ TEST_F(TestDevices, NumberingAndNames)
     ASSERT_EQ(midiInGetDevCaps(0, &in, sizeof in), MMSYSERR_NOERROR);
     EXPECT_STREQ(in.szPname, "Test Input");
     EXPECT_EQ(midiInGetDevCaps(1, &in, sizeof in), MMSYSERR_BADDEVICEID);
+    FailRecordingOutput(MidiOutCall::GetDevCaps, MMSYSERR_NODRIVER);
+    EXPECT_EQ(OutName(0), "<none>");
+    EXPECT_EQ(OutName(MIDI_MAPPER), "MIDI Mapper");
 }
 
 TEST(MidiErrorTexts, KnownAndUnknownCodes)
