@@ -121,7 +121,9 @@ public:
     // In a sorted list: the index of the last record earlier than Time, 0
     // when none is earlier.
     int IndexBefore(std::int32_t Time) const;
-    // Orders the records by time unless Sorted is already set.
+    // Orders the records by time unless Sorted is already set; records with
+    // equal times keep their order. Slots keep their places: a sort moves
+    // records' contents between slots.
     void Sort();
 
     // Fields, in declared order.
@@ -136,10 +138,6 @@ public:
     // on rewind and seek (only while the timers are stopped).
     std::atomic<std::int32_t> PlayIndex{0};
 
-private:
-    void QuickSort(int Lo, int N);
-    std::int32_t TimeOf(int Index) const { return EventAt(Index)->Time; }
-    void Swap(int A, int B);
 };
 
 // ---------------------------------------------------------------------------

@@ -2,8 +2,8 @@
 // and the searches the player and the reader use.
 #include "midi/MidiShared.h"
 
-#include <new>
-#include <utility>
+#include <algorithm>
+#include <vector>
 
 namespace tcr {
 
@@ -96,112 +96,26 @@ int TMidiStream::IndexBefore(std::int32_t Time) const
     return b * MidiBlockSize + s;
 }
 
-void TMidiStream::Swap(int A, int B)
-{
-    std::swap((*Blocks[A / MidiBlockSize])[A % MidiBlockSize],
-              (*Blocks[B / MidiBlockSize])[B % MidiBlockSize]);
-}
-
 void TMidiStream::Sort()
 {
     if (Sorted)
         return;
-    if (Count >= 2)
-        QuickSort(0, Count);
-    Sorted = true;
-}
-
-// Quicksort on the range of N records from Lo, with a median-of-three pivot
-// and the records equal to the pivot gathered in the middle. It recurses
-// into the smaller part only. Times are compared by their signed difference.
-void TMidiStream::QuickSort(int Lo, int N)
-{
-    auto T = [this](int k) { return TimeOf(k); };
-    // a > b by the signed 32-bit difference of the two times
-    auto greater = [](std::int32_t a, std::int32_t b) {
-        return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b)) > 0;
-    };
-    for (;;) {
-        if (N < 2)
-            return;
-        if (N == 2) {
-            if (greater(T(Lo), T(Lo + 1)))
-                Swap(Lo, Lo + 1);
-            return;
-        }
-        const int Hi = Lo + N - 1;
-        const int Mid = Lo + N / 2;
-        if (greater(T(Mid), T(Hi)))
-            Swap(Mid, Hi);
-        if (greater(T(Mid), T(Lo)))
-            Swap(Mid, Lo);
-        else if (greater(T(Lo), T(Hi)))
-            Swap(Lo, Hi);
-        if (N == 3) {
-            Swap(Lo, Mid);
-            return;
-        }
-        const std::int32_t P = T(Lo);
-        auto cmp = [&](int k) { // <0 below, 0 equal, >0 above the pivot
-            const std::int32_t t = T(k);
-            return greater(t, P) ? 1 : (greater(P, t) ? -1 : 0);
-        };
-        int E = Lo + 1;
-        int i = Lo + 1;
-        int j = Hi;
-        for (;;) {
-            bool done = false;
-            // Left scan over records not above the pivot.
-            while (cmp(i) <= 0) {
-                if (cmp(i) == 0) {
-                    Swap(i, E);
-                    ++E;
-                }
-                if (j <= i) {
-                    done = true;
-                    break;
-                }
-                ++i;
-            }
-            if (done)
-                break;
-            // Right scan: record i is above the pivot.
-            while (j > i) {
-                if (cmp(j) > 0) {
-                    --j;
-                } else {
-                    Swap(i, j);
-                    if (cmp(i) < 0) {
-                        ++i;
-                        --j;
-                    }
-                    break;
-                }
-            }
-            if (j <= i)
-                break;
-        }
-        if (cmp(i) <= 0)
-            ++i;
-        // Move the run equal to the pivot to just before i.
-        int k = Lo;
-        int m = i - 1;
-        while (k < E && m >= E) {
-            Swap(k, m);
-            ++k;
-            --m;
-        }
-        const int Below = i - E;
-        const int Above = Lo + N - i;
-        if (Below > Above) {
-            QuickSort(i, Above);
-            N = Below;
-        } else {
-            QuickSort(Lo, Below);
-            Lo = i;
-            N = Above;
-        }
+    if (Count >= 2) {
+        // A stable sort: records with equal times keep their list order, so
+        // a note-off and a new note-on of the same key at one tick, or a
+        // program change before the first note of its track, play in the
+        // order the file gives them.
+        std::vector<TMidiEventRec> all;
+        all.reserve(std::size_t(Count));
+        for (int i = 0; i < Count; ++i)
+            all.push_back(*EventAt(i));
+        std::stable_sort(all.begin(), all.end(), [](const TMidiEventRec& a, const TMidiEventRec& b) {
+            return a.Time < b.Time;
+        });
+        for (int i = 0; i < Count; ++i)
+            *EventAt(i) = all[std::size_t(i)];
     }
+    Sorted = true;
 }
 
 } // namespace tcr

@@ -181,6 +181,27 @@ TEST(MidiStream, SortKeepsEveryRecordAcrossBlocks)
     }
 }
 
+TEST(MidiStream, SortKeepsTheOrderOfEqualTimes)
+{
+    // Track 1 then track 2 of a file: a repeated key (off, then on again at
+    // the same tick) and a program change before the first note.
+    TMidiStream s;
+    s.Add(0, 0xC0, 5, 0, 0);
+    s.Add(0, 0x90, 60, 100, 0);
+    s.Add(480, 0x80, 60, 0, 0);
+    s.Add(480, 0x90, 60, 100, 0);
+    s.Add(960, 0x80, 60, 0, 0);
+    s.Add(0, 0xC1, 7, 0, 0);
+    s.Add(0, 0x91, 64, 100, 0);
+    s.Add(480, 0x81, 64, 0, 0);
+    s.Add(480, 0x91, 64, 100, 0);
+    s.Sort();
+    std::vector<std::uint8_t> status;
+    for (int i = 0; i < s.Count; ++i)
+        status.push_back(s.EventAt(i)->Status);
+    EXPECT_EQ(status, (std::vector<std::uint8_t>{0xC0, 0x90, 0xC1, 0x91, 0x80, 0x90, 0x81, 0x91, 0x80}));
+}
+
 TEST(MidiStream, SortingASortedListDoesNothing)
 {
     TMidiStream s;
