@@ -397,3 +397,66 @@ TEST_F(MainStack, ButtonKnobHintsAndLayout)
     EXPECT_GE(resizes, 1);
     EXPECT_EQ(media->Knob()->Color(), QColor(0x80, 0x80, 0x80));
 }
+
+TEST(SlidePanel, EverySideGrowsTowardItsHandle)
+{
+    // A pane on the side opposite its handle; dragging the handle 30 pixels
+    // away from the pane grows it by 30 with the far edge kept in place.
+    struct Case {
+        THandlePosition handle;
+        TAlign align;
+        QPoint away;
+        QRect grown;
+    };
+    const Case cases[] = {
+        {THandlePosition::hpLeft, TAlign::alRight, {-30, 0}, QRect(220, 0, 180, 300)},
+        {THandlePosition::hpRight, TAlign::alLeft, {30, 0}, QRect(0, 0, 180, 300)},
+        {THandlePosition::hpTop, TAlign::alBottom, {0, -30}, QRect(0, 120, 400, 180)},
+        {THandlePosition::hpBottom, TAlign::alTop, {0, 30}, QRect(0, 0, 400, 180)},
+    };
+    for (const Case& c : cases) {
+        for (TSlideType type : {TSlideType::stLine, TSlideType::stFull}) {
+            SCOPED_TRACE(testing::Message() << int(c.handle) << " type " << int(type));
+            QWidget parent;
+            parent.resize(400, 300);
+            auto* s = new TSlidePanel(&parent);
+            s->SetHandlePosition(c.handle);
+            s->SetSlideType(type);
+            s->resize(150, 150);
+            s->SetAlign(c.align);
+            auto* rest = MakePanel(&parent, TAlign::alClient, 10);
+            QWidget* h = s->Handle();
+            const QPoint start = h->mapToGlobal(QPoint(3, 3));
+            SendMouseGlobal(h, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+            for (int step = 1; step <= 3; ++step)
+                SendMouseGlobal(h, QEvent::MouseMove, start + c.away * step / 3, Qt::NoButton, Qt::LeftButton);
+            SendMouseGlobal(h, QEvent::MouseButtonRelease, start + c.away, Qt::LeftButton, Qt::NoButton);
+            QRect want = c.grown;
+            // Live from a right or bottom handle, the edge follows the pointer
+            // itself (4 pixels beyond it), not the point where the handle was
+            // taken (3 pixels into it): one pixel more.
+            if (type == TSlideType::stFull && c.handle == THandlePosition::hpRight)
+                want.setWidth(want.width() + 1);
+            if (type == TSlideType::stFull && c.handle == THandlePosition::hpBottom)
+                want.setHeight(want.height() + 1);
+            EXPECT_EQ(s->geometry(), want);
+            EXPECT_FALSE(rest->geometry().intersects(s->geometry()));
+            EXPECT_TRUE(s->DragLine()->isHidden());
+        }
+    }
+}
+
+TEST(DragPanel, SiblingTableHoldsAtMost32Panels)
+{
+    QWidget window;
+    window.resize(200, 2000);
+    TDragPanel p(&window);
+    p.resize(10, 20);
+    p.SetAlign(TAlign::alTop);
+    for (int i = 0; i < 40; ++i)
+        MakePanel(&window, TAlign::alTop, 10);
+    EXPECT_EQ(p.Siblings().size(), 32u);
+    p.SetPosition(40);
+    EXPECT_EQ(p.Position(), 32);
+    EXPECT_EQ(p.Align(), TAlign::alTop);
+}
