@@ -20,6 +20,16 @@ void Drain()
     }
 }
 
+// The poster thread's work: batch messages, waiting while the queue is full.
+void PostBatch(HWND wnd, std::size_t batch)
+{
+    for (std::size_t i = 0; i < batch;)
+        if (PostMessage(wnd, WM_USER, i, 0))
+            ++i;
+        else
+            std::this_thread::yield(); // full: let the pump catch up
+}
+
 // Throughput: a poster thread sends a batch, this thread delivers it.
 void BM_PostFromThreadDeliverHere(benchmark::State& state)
 {
@@ -28,13 +38,7 @@ void BM_PostFromThreadDeliverHere(benchmark::State& state)
     HWND wnd = AllocateHWnd([&](UINT, WPARAM, LPARAM) { ++delivered; });
     for (auto _ : state) {
         delivered = 0;
-        std::thread poster([&] {
-            for (std::size_t i = 0; i < batch;)
-                if (PostMessage(wnd, WM_USER, i, 0))
-                    ++i;
-                else
-                    std::this_thread::yield(); // full: let the pump catch up
-        });
+        std::thread poster(PostBatch, wnd, batch);
         while (delivered < batch)
             ProcessPostedMessages();
         poster.join();
@@ -61,13 +65,7 @@ void BM_PostFromThreadDeliverByQt(benchmark::State& state)
     });
     for (auto _ : state) {
         delivered = 0;
-        std::thread poster([&] {
-            for (std::size_t i = 0; i < batch;)
-                if (PostMessage(wnd, WM_USER, i, 0))
-                    ++i;
-                else
-                    std::this_thread::yield();
-        });
+        std::thread poster(PostBatch, wnd, batch);
         QCoreApplication::exec();
         poster.join();
     }
@@ -96,6 +94,26 @@ void BM_Post(benchmark::State& state)
     DeallocateHWnd(wnd);
 }
 BENCHMARK(BM_Post)->Repetitions(9)->ReportAggregatesOnly(true);
+
+// One post while another thread delivers all the time (the queue's two
+// ends contend for the same cache lines).
+void BM_PostWhileDelivering(benchmark::State& state)
+{
+    HWND wnd = AllocateHWnd([](UINT, WPARAM, LPARAM) {});
+    std::atomic<bool> stop{false};
+    std::thread pump([&] {
+        while (!stop.load(std::memory_order_relaxed))
+            ProcessPostedMessages();
+    });
+    std::size_t n = 0;
+    for (auto _ : state)
+        PostMessage(wnd, WM_USER, ++n, 0);
+    stop = true;
+    pump.join();
+    Drain();
+    DeallocateHWnd(wnd);
+}
+BENCHMARK(BM_PostWhileDelivering)->Repetitions(9)->ReportAggregatesOnly(true);
 
 void BM_ShortMsgRecording(benchmark::State& state)
 {
