@@ -20,6 +20,8 @@
 #include <limits>
 #include <type_traits>
 
+#include "platform/midi/MidiDevices.h" // declarations only: MIM_DATA, MIDICALLBACK
+#include "platform/midi/Messages.h"    // declarations only: WM_NULL
 #include "platform/timer/Timer.h"
 
 namespace tcr {
@@ -27,6 +29,7 @@ namespace {
 
 static_assert(std::is_same_v<decltype(&TimerEvent), LPTIMECALLBACK>);
 static_assert(std::is_same_v<decltype(&SecEvent), LPTIMECALLBACK>);
+static_assert(std::is_same_v<decltype(&midiHandler), MIDICALLBACK>);
 static_assert(offsetof(TCircbufRec, BufferStart) == 8);
 static_assert(offsetof(TCircbufRec, WritePosition) == 8 + 2 * sizeof(void*));
 static_assert(offsetof(TCircbufRec, Capacity) == 8 + 3 * sizeof(void*) + 6);
@@ -34,9 +37,6 @@ static_assert(offsetof(TCircbufRec, Count) == 8 + 3 * sizeof(void*) + 8);
 
 constexpr auto kRelaxed = std::memory_order_relaxed;
 
-// The MIDI-input message that carries a short message.
-constexpr UINT kMimData = 0x3C3;
-constexpr UINT kWmNull = 0;
 constexpr DWORD_PTR kActiveSensing = 0xFE;
 constexpr DWORD_PTR kTimingClock = 0xF8;
 
@@ -217,7 +217,7 @@ void PlayDueEvents(TMidiControl& ctl, HMIDIOUT out, WPARAM epochBits, std::int64
 using namespace tcr;
 
 extern "C" void SecEvent(UINT, UINT, DWORD_PTR User, DWORD_PTR, DWORD_PTR) {
-    Post(static_cast<HWND>(User), kWmNull, 0, 0);
+    Post(static_cast<HWND>(User), WM_NULL, 0, 0);
 }
 
 extern "C" void TimerEvent(UINT, UINT, DWORD_PTR User, DWORD_PTR, DWORD_PTR) {
@@ -251,7 +251,7 @@ extern "C" bool CircbufPutEvent(TCircbufRec* Buffer, const void* Event) {
 }
 
 extern "C" void midiHandler(HMIDIIN, UINT Msg, DWORD_PTR Instance, DWORD_PTR Param1, DWORD_PTR) {
-    if (Msg != kMimData)
+    if (Msg != MIM_DATA)
         return;
     if (Param1 == kActiveSensing || Param1 == kTimingClock)
         return;

@@ -1,11 +1,10 @@
 // Playback timing on the real timer thread.
 //
-// A dense song (10,000 channel events a minute, a tempo change every three
-// seconds, a change of time signature) plays through TimerEvent on the
-// multimedia timer; a pump on the main thread plays the player's part for the
-// posted messages (tempo, time signature, song end), and the output records
-// the time of every short message. Reported, against the times the tempo map
-// gives:
+// The player plays a dense song (10,000 channel events a minute, a tempo
+// change every three seconds, a change of time signature) on the recording
+// output with the real timer thread, this thread pumping the player's posted
+// messages as the user-interface thread does. Reported, against the times
+// the tempo map gives:
 //   jitter_*   deviation of each 10 ms timer period from its grid point
 //   late_*     how far each message came after the start of the period in
 //              which the tempo map says it is due (negative: a period early)
@@ -15,12 +14,15 @@
 // them.
 //
 // TCR95_BENCH_SECONDS sets the song's length (default 20 s).
-#include "midi/MidiShared.h"
+#include "midi/Midiplay.h"
 #include "midihook/MidiHook.h"
+#include "platform/midi/Messages.h"
+#include "platform/midi/MidiDevices.h"
 #include "platform/timer/Timer.h"
 
 #include <benchmark/benchmark.h>
 
+#include <dlfcn.h>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/prctl.h>
@@ -30,13 +32,11 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <fstream>
-#include <mutex>
+#include <semaphore>
 #include <string>
 #include <thread>
 #include <vector>
@@ -131,50 +131,46 @@ Song BuildSong(TMidiStream& events, double seconds) {
 }
 
 // ---------------------------------------------------------------------------
-// The output and the message queue that stand in for the platform's.
+// The periods of the player's timer.
+//
+// The player hands midihook's TimerEvent to the timer itself. This program
+// defines a TimerEvent of its own, which the player's reference binds to; it
+// notes the time of the period and calls the library's.
 
-struct Recording {
-    std::vector<Nanos> sentAt;   // preallocated; index by sentCount
-    std::atomic<std::size_t> sentCount{0};
-    std::vector<Nanos> periodAt; // written by the timer thread only
-    std::size_t periods = 0;
-    std::atomic<pid_t> timerTid{0};
+struct Periods {
+    std::vector<Nanos> at; // written by the timer thread only
+    std::size_t count = 0;
+    std::atomic<pid_t> tid{0};
+    std::atomic<std::thread::id> thread{};
 };
-Recording* g_rec = nullptr;
+Periods* g_periods = nullptr;
 
-struct Message {
-    UINT msg;
-    WPARAM wParam;
-    LPARAM lParam;
-};
-std::mutex g_queueMutex;
-std::condition_variable g_queueCv;
-std::deque<Message> g_queue;
+using TimerProc = void (*)(UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR);
 
-void BenchPost(HWND, UINT msg, WPARAM wParam, LPARAM lParam) {
-    {
-        std::lock_guard lock(g_queueMutex);
-        g_queue.push_back({msg, wParam, lParam});
+TimerProc LibraryTimerEvent() {
+    static const auto proc = reinterpret_cast<TimerProc>(dlsym(RTLD_NEXT, "TimerEvent"));
+    return proc;
+}
+
+} // namespace
+} // namespace tcr
+
+extern "C" void TimerEvent(tcr::UINT id, tcr::UINT msg, tcr::DWORD_PTR user, tcr::DWORD_PTR r1,
+                           tcr::DWORD_PTR r2) {
+    using namespace tcr;
+    if (Periods* p = g_periods) {
+        if (p->count < p->at.size())
+            p->at[p->count++] = NowNs();
+        if (p->tid.load(std::memory_order_relaxed) == 0) {
+            p->thread.store(std::this_thread::get_id());
+            p->tid.store(pid_t(syscall(SYS_gettid)));
+        }
     }
-    g_queueCv.notify_one();
+    LibraryTimerEvent()(id, msg, user, r1, r2);
 }
 
-MMRESULT BenchShortMsg(HMIDIOUT, DWORD) {
-    const std::size_t i = g_rec->sentCount.fetch_add(1, std::memory_order_relaxed);
-    if (i < g_rec->sentAt.size())
-        g_rec->sentAt[i] = NowNs();
-    return 0;
-}
-
-// The 10 ms callback as the system calls it, with the time of each period.
-void TimedTimerEvent(UINT id, UINT msg, DWORD_PTR user, DWORD_PTR r1, DWORD_PTR r2) {
-    Recording& rec = *g_rec;
-    if (rec.periods < rec.periodAt.size())
-        rec.periodAt[rec.periods++] = NowNs();
-    if (rec.timerTid.load(std::memory_order_relaxed) == 0)
-        rec.timerTid.store(pid_t(syscall(SYS_gettid)), std::memory_order_relaxed);
-    TimerEvent(id, msg, user, r1, r2);
-}
+namespace tcr {
+namespace {
 
 // Run time of a thread of this process in nanoseconds (the scheduler's own
 // count), or -1.
@@ -195,31 +191,26 @@ double Percentile(std::vector<double> v, double p) {
 
 void Play(benchmark::State& state, bool loaded) {
     const double seconds = SongSeconds();
+    if (!LibraryTimerEvent()) {
+        state.SkipWithError("midihook's TimerEvent not found");
+        return;
+    }
+    UseTestMidiDevices(true);
     for (auto _ : state) {
-        TMidiStream events;
-        const Song song = BuildSong(events, seconds);
-        TMidiControl ctl;
-        ctl.Wnd = 1;
-        ctl.Out = 1;
-        ctl.Events = &events;
-        ctl.SynthFlag = true;
-        ctl.TempoScale = 100;
-        ctl.Volume = 127;
-        ctl.Division = kDivision;
-        ctl.UsPerTick = 500000 / kDivision;
-        ctl.Numerator = 4;
-        ctl.Denominator = 4;
-        for (int i = 0; i < 128; ++i)
-            ctl.ProgMap[i] = std::uint8_t(i), ctl.DrumMap[i] = std::uint8_t(i);
-        for (auto& on : ctl.ChannelOn)
-            on = true;
+        TMidiPlayer player;
+        if (!player.OpenOutput(int(kRecordingOutputId))) {
+            state.SkipWithError("no recording output");
+            break;
+        }
+        player.Clear();
+        const Song song = BuildSong(player.EventList(), seconds);
+        player.LoadEvents(kDivision);
+        const int leadIn = player.ControlRecord().StartDelay.load();
 
-        Recording rec;
-        rec.sentAt.assign(song.dueUs.size() + 16, 0);
-        rec.periodAt.assign(std::size_t(seconds * 100) + 1000, 0);
-        g_rec = &rec;
-        const TMidiHookCalls calls{&BenchPost, &BenchShortMsg};
-        MidiHookSetServices(&calls);
+        Periods periods;
+        periods.at.assign(std::size_t(seconds * 100) + 2000, 0);
+        g_periods = &periods;
+        ClearRecordedMidiMessages();
 
         std::atomic<bool> stopBusy{false};
         std::vector<std::thread> busy;
@@ -233,71 +224,55 @@ void Play(benchmark::State& state, bool loaded) {
                 });
         }
 
-        const UINT id = timeSetEvent(10, 0, &TimedTimerEvent, reinterpret_cast<DWORD_PTR>(&ctl),
-                                     TIME_PERIODIC);
-        if (id == 0) {
-            state.SkipWithError("no timer");
-            break;
-        }
-        // The player's side: apply tempo and time signature, stop at the end.
+        // The user-interface thread's part: woken by each burst of posts, as
+        // the program's event loop is, the player's windows handle the
+        // messages (tempo, signatures, the song's end) as they come.
+        std::counting_semaphore<1 << 20> posted(0);
+        SetPostedMessageWakeup(
+            [](void* sem) { static_cast<std::counting_semaphore<1 << 20>*>(sem)->release(); }, &posted);
+        player.Play();
         Nanos cpuStartAt = 0, cpu0 = -1;
-        bool ended = false;
-        while (!ended) {
-            std::unique_lock lock(g_queueMutex);
-            g_queueCv.wait_for(lock, std::chrono::milliseconds(50), [] { return !g_queue.empty(); });
-            std::deque<Message> batch;
-            batch.swap(g_queue);
-            lock.unlock();
-            if (cpu0 < 0 && rec.timerTid.load() != 0) {
+        while (player.Playing()) {
+            (void)posted.try_acquire_for(std::chrono::milliseconds(20));
+            ProcessPostedMessages();
+            if (cpu0 < 0 && periods.tid.load() != 0) {
                 cpuStartAt = NowNs();
-                cpu0 = ThreadCpuNs(rec.timerTid.load());
-            }
-            for (const Message& m : batch) {
-                const auto* e = reinterpret_cast<const TMidiEventRec*>(m.lParam);
-                if (m.msg == MPM_TEMPO) {
-                    ctl.UsPerTick = e->Value / ctl.Division;
-                } else if (m.msg == MPM_TIMESIG) {
-                    ctl.Numerator = e->Data1;
-                    ctl.Denominator = e->Data2;
-                    ctl.TimeSigTime = e->Time;
-                    ctl.BeatCount = 1;
-                } else if (m.msg == MPM_SONGEND) {
-                    ended = true;
-                }
+                cpu0 = ThreadCpuNs(periods.tid.load());
             }
         }
-        const Nanos cpu1 = ThreadCpuNs(rec.timerTid.load());
+        SetPostedMessageWakeup(nullptr, nullptr);
+        const Nanos cpu1 = ThreadCpuNs(periods.tid.load());
         const Nanos cpuEndAt = NowNs();
-        timeKillEvent(id);
         stopBusy = true;
         for (std::thread& t : busy)
             t.join();
-        MidiHookSetServices(nullptr);
-        {
-            std::lock_guard lock(g_queueMutex);
-            g_queue.clear();
-        }
+        g_periods = nullptr; // the timers are killed: Stop has run
 
         // The grid: the phase of the least late period.
-        std::int64_t origin = INT64_MAX;
-        for (std::size_t k = 0; k < rec.periods; ++k)
-            origin = std::min(origin, rec.periodAt[k] - Nanos(k + 1) * kPeriodNs);
+        Nanos origin = INT64_MAX;
+        for (std::size_t k = 0; k < periods.count; ++k)
+            origin = std::min(origin, periods.at[k] - Nanos(k + 1) * kPeriodNs);
         std::vector<double> jitterUs;
-        for (std::size_t k = 0; k < rec.periods; ++k)
-            jitterUs.push_back(double(rec.periodAt[k] - origin - Nanos(k + 1) * kPeriodNs) / 1e3);
-        // A message due at song time u belongs to the first period at or after
-        // u (the song starts at the grid's origin).
+        for (std::size_t k = 0; k < periods.count; ++k)
+            jitterUs.push_back(double(periods.at[k] - origin - Nanos(k + 1) * kPeriodNs) / 1e3);
+        // The song starts after the lead-in; a message due at song time u
+        // belongs to the first period whose position reaches u.
+        std::vector<Nanos> sentAt;
+        for (const RecordedMidiMessage& m : RecordedMidiMessages())
+            if (!m.isLong && m.thread == periods.thread.load())
+                sentAt.push_back(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                     m.time.time_since_epoch()).count());
         std::vector<double> lateUs;
-        const std::size_t sent = std::min(rec.sentCount.load(), song.dueUs.size());
+        const std::size_t sent = std::min(sentAt.size(), song.dueUs.size());
         for (std::size_t i = 0; i < sent; ++i) {
             const Nanos dueNs = Nanos(song.dueUs[i] * 1e3);
-            const Nanos periodStart = origin + std::max<Nanos>(1, (dueNs + kPeriodNs - 1) / kPeriodNs) * kPeriodNs;
-            lateUs.push_back(double(rec.sentAt[i] - periodStart) / 1e3);
+            const Nanos period = leadIn + std::max<Nanos>(1, (dueNs + kPeriodNs - 1) / kPeriodNs);
+            lateUs.push_back(double(sentAt[i] - origin - period * kPeriodNs) / 1e3);
         }
 
-        state.counters["periods"] = double(rec.periods);
+        state.counters["periods"] = double(periods.count);
         state.counters["messages"] = double(sent);
-        state.counters["missing"] = double(song.dueUs.size() - sent);
+        state.counters["missing"] = double(song.dueUs.size()) - double(sent);
         state.counters["jitter_p50_us"] = Percentile(jitterUs, 50);
         state.counters["jitter_p99_us"] = Percentile(jitterUs, 99);
         state.counters["jitter_max_us"] = Percentile(jitterUs, 100);
@@ -307,8 +282,8 @@ void Play(benchmark::State& state, bool loaded) {
         state.counters["late_max_us"] = Percentile(lateUs, 100);
         if (cpu0 >= 0 && cpu1 >= 0 && cpuEndAt > cpuStartAt)
             state.counters["timer_cpu_pct"] = 100.0 * double(cpu1 - cpu0) / double(cpuEndAt - cpuStartAt);
-        g_rec = nullptr;
     }
+    UseTestMidiDevices(false);
 }
 
 // The machine's own floor: a plain thread sleeping to 10 ms deadlines with

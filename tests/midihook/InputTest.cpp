@@ -1,5 +1,6 @@
 // midiHandler (MIDI thru with the drum map), CircbufPutEvent, and the
 // library's exports.
+#include "platform/midi/MidiDevices.h"
 #include "tests/midihook/HookTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +16,8 @@
 namespace tcr::test {
 namespace {
 
-constexpr UINT kMimData = 0x3C3;
-constexpr UINT kMimLongData = 0x3C4;
+constexpr UINT kMimData = MIM_DATA;
+constexpr UINT kMimLongData = MIM_LONGDATA;
 
 class InputTest : public HookTest {
 protected:
