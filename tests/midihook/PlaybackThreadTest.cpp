@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -65,6 +66,16 @@ TEST(PlaybackThread, SongPlaysInTimeOnTheRecordingOutputWhileInputIsEchoed) {
               MMSYSERR_NOERROR);
     ASSERT_EQ(midiInStart(in), MMSYSERR_NOERROR);
     ClearRecordedMidiMessages();
+
+    // The timer thread starts with the first timer of the process; start it
+    // first, as the first song of a run does, so that its start-up is not
+    // counted against the song.
+    std::atomic<bool> warm{false};
+    ASSERT_NE(timeSetEvent(1, 0, [](UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {
+        reinterpret_cast<std::atomic<bool>*>(user)->store(true);
+    }, reinterpret_cast<DWORD_PTR>(&warm), TIME_ONESHOT), 0u);
+    while (!warm.load())
+        std::this_thread::sleep_for(1ms);
 
     const std::int64_t start = MonotonicNs();
     const UINT id = timeSetEvent(10, 0, &TimerEvent, reinterpret_cast<DWORD_PTR>(&ctl), TIME_PERIODIC);
