@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "platform/midi/MidiDevices.h"
@@ -81,6 +84,24 @@ TEST(BuiltinSynth, MasterVolumeScalesTheOutput)
     EXPECT_NEAR(half / full, 64.0 / 127.0, 0.05);
     EXPECT_LT(none, full * 0.01);
     EXPECT_NEAR(level(127), full, full * 0.05) << "back to full";
+}
+
+TEST(BuiltinSynth, TheSoundFontSettingAndAFileThatIsNoSoundFont)
+{
+    const std::string usual = FindSoundFont();
+    ASSERT_FALSE(usual.empty());
+    const std::string junk = ::testing::TempDir() + "not-a-soundfont.sf2";
+    std::ofstream(junk) << "RIFF but not really";
+    ::setenv("TCR95_SOUNDFONT", "/nonexistent/x.sf2", 1);
+    EXPECT_EQ(FindSoundFont(), usual) << "a missing file falls back to the usual places";
+    ::setenv("TCR95_SOUNDFONT", junk.c_str(), 1);
+    EXPECT_EQ(FindSoundFont(), junk);
+    MMRESULT error = MMSYSERR_NOERROR;
+    EXPECT_FALSE(BuiltinSynth::Create(false, error));
+    EXPECT_EQ(error, MIDIERR_NOSOUNDFONT);
+    EXPECT_NE(MidiErrorText(error).find("soundfont"), std::string::npos);
+    ::unsetenv("TCR95_SOUNDFONT");
+    std::remove(junk.c_str());
 }
 
 } // namespace
