@@ -109,7 +109,7 @@ TEST(Gallery, EveryControlDrawsSomething)
     row->setSpacing(2);
     const int volumes[] = {100, 127, 64, 0, 90, 110};
     QFont small = sheet.font();
-    small.setPixelSize(9);
+    small.setPixelSize(8); // the mixer's font height
     for (int i = 0; i < 6; ++i) {
         auto* v = new TSlider(mixer);
         v->setFixedSize(22, 112);
@@ -205,4 +205,7 @@ TEST(Gallery, EveryControlDrawsSomething)
     const QString zoomed = QString(GalleryPath()).replace(".png", "-x3.png");
     const QImage top = img.copy(0, 0, 340, std::min(img.height(), 130));
     ASSERT_TRUE(top.scaled(top.size() * 3, Qt::IgnoreAspectRatio, Qt::FastTransformation).save(zoomed));
+    const QImage sliders = img.copy(QRect(mixer->mapTo(&sheet, QPoint(0, 0)), QSize(160, 112)));
+    ASSERT_TRUE(sliders.scaled(sliders.size() * 3, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                    .save(QString(GalleryPath()).replace(".png", "-mixer-x3.png")));
 }
