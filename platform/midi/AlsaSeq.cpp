@@ -201,8 +201,11 @@ void ReadEvents(Seq& s)
         DWORD msgs[2];
         int n;
     };
-    std::vector<Item> items;
-    items.reserve(64);
+    // Read and handed on in chunks of a fixed size: the thread allocates
+    // nothing once it runs. Everything pending is read before the next poll
+    // (events already in alsa-lib's buffer would not wake it).
+    constexpr std::size_t kChunk = 64;
+    std::vector<Item> items(kChunk);
     for (;;) {
         if (::poll(fds.data(), fds.size(), -1) < 0)
             continue;
@@ -211,26 +214,35 @@ void ReadEvents(Seq& s)
             if (s.stopping)
                 return;
         }
-        items.clear();
-        {
-            std::lock_guard guard(s.io);
-            while (snd_seq_event_input_pending(s.handle, 1) > 0) {
-                snd_seq_event_t* ev = nullptr;
-                if (snd_seq_event_input(s.handle, &ev) < 0 || !ev)
-                    break;
-                Item item{ev->dest.port, {0, 0}, 0};
-                item.n = PackSeqEvent(*ev, item.msgs);
-                if (item.n > 0)
-                    items.push_back(item);
+        for (bool more = true; more;) {
+            std::size_t n = 0;
+            {
+                std::lock_guard guard(s.io);
+                more = false;
+                while (snd_seq_event_input_pending(s.handle, 1) > 0) {
+                    if (n == kChunk) {
+                        more = true;
+                        break;
+                    }
+                    snd_seq_event_t* ev = nullptr;
+                    if (snd_seq_event_input(s.handle, &ev) < 0 || !ev)
+                        break;
+                    Item& item = items[n];
+                    item.port = ev->dest.port;
+                    item.n = PackSeqEvent(*ev, item.msgs);
+                    if (item.n > 0)
+                        ++n;
+                }
             }
-        }
-        std::lock_guard guard(s.inputsLock);
-        for (const Item& item : items) {
-            const auto it = s.inputs.find(item.port);
-            if (it == s.inputs.end())
-                continue;
-            for (int k = 0; k < item.n; ++k)
-                it->second->Data(item.msgs[k]);
+            std::lock_guard guard(s.inputsLock);
+            for (std::size_t i = 0; i < n; ++i) {
+                const Item& item = items[i];
+                const auto it = s.inputs.find(item.port);
+                if (it == s.inputs.end())
+                    continue;
+                for (int k = 0; k < item.n; ++k)
+                    it->second->Data(item.msgs[k]);
+            }
         }
     }
 }
@@ -336,17 +348,22 @@ std::unique_ptr<InDevice> OpenSeqInput(const SeqPort& source, InSink& sink, MMRE
             return nullptr;
         }
     }
-    bool first = false;
+    if (!s.reader.joinable()) {
+        s.stopFd = ::eventfd(0, EFD_CLOEXEC);
+        if (s.stopFd < 0) {
+            std::lock_guard guard(s.io);
+            snd_seq_delete_simple_port(s.handle, port);
+            error = MMSYSERR_NOMEM;
+            return nullptr;
+        }
+    }
     {
         std::lock_guard guard(s.inputsLock);
-        first = s.inputs.empty() && !s.reader.joinable();
         s.inputs[port] = &sink;
         s.stopping = false;
     }
-    if (first) {
-        s.stopFd = ::eventfd(0, EFD_CLOEXEC);
+    if (!s.reader.joinable())
         s.reader = std::thread([&s] { ReadEvents(s); });
-    }
     error = MMSYSERR_NOERROR;
     return std::make_unique<SeqInput>(port);
 }
