@@ -305,6 +305,25 @@ TEST_F(Lifecycle, SplashKeepsTheMainWindowDisabledUntilItCloses)
     w.close();
 }
 
+TEST_F(Lifecycle, UnwritableSettingsFileKeepsTheWindowOpen)
+{
+    auto w = Start();
+    // The settings folder is a plain file: nothing can be written below it.
+    const QString blocked = config.path() + "/blocked";
+    QFile file(blocked);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    qputenv("XDG_CONFIG_HOME", blocked.toLocal8Bit());
+    w->QuitNoSave = true;
+    EXPECT_FALSE(w->close());
+    EXPECT_TRUE(w->isVisible());
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text, "Unable to write to " + blocked.toStdString() + "/tcr95.ini.");
+    EXPECT_EQ(boxes.back().caption, "Tunecrate95");
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    EXPECT_TRUE(w->close());
+}
+
 TEST_F(Lifecycle, MaximisedCloseWritesOnlyTheState)
 {
     auto w = Start();
