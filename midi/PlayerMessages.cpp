@@ -129,10 +129,11 @@ void TMidiPlayer::HandleSysEx(const TMidiEventRec& Event)
             SendXGReset();
         return;
     }
-    if (Event.Data2 >= SysExList.size() || Event.Data1 == 0)
+    if (Event.Data2 >= SysExList.size())
         return;
     // The event records the length in 8 bits; the stored message has its
-    // full length, which is sent when it agrees with the record.
+    // full length, which is sent when it agrees with the record. A recorded
+    // 0 is an empty message, or one of 256, 512, ... bytes that goes whole.
     const std::vector<std::uint8_t>& message = SysExList[Event.Data2];
     if (!message.empty() && (message.size() & 0xFF) == Event.Data1)
         SendLong(message.data(), static_cast<std::uint16_t>(message.size()));

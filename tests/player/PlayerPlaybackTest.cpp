@@ -409,6 +409,30 @@ TEST_F(Periods, SongResetsAreReplacedOrMuted)
     }
 }
 
+TEST_F(Periods, LongSysExGoesWholeWhateverItsRecordedLength)
+{
+    // 256 and 512 bytes record a length of 0; 300 bytes records 44.
+    std::vector<std::vector<std::uint8_t>> messages;
+    for (std::size_t size : {256u, 300u, 512u}) {
+        std::vector<std::uint8_t> m(size, 0x11);
+        m.front() = 0xF0;
+        m[1] = 0x43;
+        m.back() = 0xF7;
+        messages.push_back(m);
+    }
+    BeginSong();
+    for (const auto& m : messages)
+        player->AddSysEx(0, m);
+    Add({Ev(96000, 0x80, 60, 0)});
+    player->LoadEvents(480);
+    OpenRecording();
+    PlayByHand();
+    SkipLeadIn();
+    Tick();
+    EXPECT_EQ(RecordedLongs(), messages);
+    player->Stop(false);
+}
+
 TEST_F(Periods, MessagesOfAnEarlierSongAreDropped)
 {
     LoadSong({Ev(0, ME_TEMPO, 0, 0, 400000), Ev(96000, 0x80, 60, 0)});
