@@ -86,13 +86,7 @@ int MainBlock(int argc, char** argv)
     std::unique_ptr<SingleInstanceServer> server;
     if (!develop) {
         server = std::make_unique<SingleInstanceServer>(instanceName);
-        server->OnRestore = [w = main.get()] {
-            if (w->isMinimized())
-                w->showNormal();
-            w->show();
-            w->raise();
-            w->activateWindow();
-        };
+        server->OnRestore = [w = main.get()] { RestoreWindow(w); };
     }
 
     main->show();

@@ -3,6 +3,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
+#include <QWidget>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -38,6 +39,15 @@ bool HandOverToRunningCopy(const QString& name, int timeoutMs)
     if (!socket.waitForReadyRead(timeoutMs))
         return false;
     return socket.readAll().startsWith("ok");
+}
+
+void RestoreWindow(QWidget* window)
+{
+    if (window->isMinimized())
+        window->showNormal();
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 SingleInstanceServer::SingleInstanceServer(const QString& name, QObject* parent)

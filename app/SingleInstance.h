@@ -8,6 +8,7 @@
 #include <functional>
 
 class QLocalServer;
+class QWidget;
 
 namespace tcr {
 
@@ -17,6 +18,9 @@ QString SingleInstanceName();
 // Asks a running copy to restore its main window. True when a copy took
 // the request (this copy should end); false when none answered.
 bool HandOverToRunningCopy(const QString& name, int timeoutMs = 2000);
+
+// Brings a window back in its normal size (also from minimised) and to the front.
+void RestoreWindow(QWidget* window);
 
 // The first copy's side: listens on the name (removing a stale socket) and
 // calls OnRestore for each request.

@@ -12,7 +12,10 @@
 
 #include "app/SingleInstance.h"
 
+#include <QWidget>
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -111,6 +114,31 @@ TEST_F(SingleInstance, StaleSocketIsRemoved)
     EXPECT_FALSE(tcr::HandOverToRunningCopy(name, 500));
     tcr::SingleInstanceServer server(name);
     EXPECT_TRUE(server.Listening());
+}
+
+TEST_F(SingleInstance, RequestRestoresAMinimisedWindow)
+{
+    qputenv("TMPDIR", temp.path().toLocal8Bit());
+    const QString name = tcr::SingleInstanceName();
+    QWidget window;
+    window.showMinimized();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(window.isMinimized());
+    tcr::SingleInstanceServer server(name);
+    ASSERT_TRUE(server.Listening());
+    server.OnRestore = [&window] { tcr::RestoreWindow(&window); };
+
+    // The second copy's side runs on its own thread; this one serves.
+    std::atomic<int> handedOver{-1};
+    std::thread second([&] { handedOver = tcr::HandOverToRunningCopy(name, 5000) ? 1 : 0; });
+    for (int i = 0; i < 500 && handedOver < 0; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    second.join();
+    EXPECT_EQ(handedOver, 1);
+    EXPECT_FALSE(window.isMinimized());
+    EXPECT_TRUE(window.isVisible());
 }
 
 } // namespace
