@@ -182,6 +182,45 @@ TEST(Timer, AShortTimerSetAfterALongOneIsNotHeldUp) {
   EXPECT_EQ(timeKillEvent(is), TIMERR_NOERROR);
 }
 
+// After a stall the missed periods run back to back, so a song keeps its
+// time; after a stall of more than 100 ms (a suspended machine) they are
+// skipped and the timer goes on from the next point of its grid.
+struct StallCase {
+  std::chrono::milliseconds stall;
+  bool catchUp;
+};
+
+TEST(Timer, MissedPeriodsCatchUpAfterAShortStallAndAreSkippedAfterALongOne) {
+  for (const StallCase c : {StallCase{45ms, true}, StallCase{250ms, false}}) {
+    Probe p;
+    p.stopAfter = 8;
+    struct Ctx {
+      Probe* probe;
+      std::chrono::milliseconds stall;
+      std::int64_t stallEnd; // written by the timer thread
+    } ctx{&p, c.stall, 0};
+    const UINT id = timeSetEvent(10, 0, [](UINT id, UINT msg, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {
+      auto* ctx = reinterpret_cast<Ctx*>(user);
+      const bool first = ctx->probe->calls.load() == 0;
+      if (first) {
+        std::this_thread::sleep_for(ctx->stall);
+        ctx->stallEnd = NowNs();
+      }
+      Record(id, msg, reinterpret_cast<DWORD_PTR>(ctx->probe), 0, 0);
+    }, reinterpret_cast<DWORD_PTR>(&ctx), TIME_PERIODIC);
+    ASSERT_NE(id, 0u);
+    ASSERT_TRUE(WaitFor([&] { return p.calls.load() >= 8; }));
+    EXPECT_EQ(timeKillEvent(id), TIMERR_NOERROR);
+    if (c.catchUp) {
+      // Four periods were missed: they come at once after the stall.
+      EXPECT_LT(p.at[4] - ctx.stallEnd, 5'000'000) << "the missed periods did not catch up";
+    } else {
+      // One late period, then the grid again: not 24 periods back to back.
+      EXPECT_GT(p.at[3] - p.at[1], 5'000'000) << "the missed periods ran back to back";
+    }
+  }
+}
+
 // A callback may set a new timer.
 Probe g_chained;
 void SetAnother(UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
