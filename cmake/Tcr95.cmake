@@ -37,4 +37,21 @@ function(tcr95_add_fuzzer name)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
 endfunction()
 
+# tcr95_add_subfolders([FUZZ_ONLY name])
+# Adds every sub-folder of the current folder that has a CMakeLists.txt;
+# in a fuzzing build with FUZZ_ONLY, only the folder of that name.
+function(tcr95_add_subfolders)
+  cmake_parse_arguments(S "" "FUZZ_ONLY" "" ${ARGN})
+  file(GLOB children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
+      get_filename_component(name ${child} NAME)
+      if(TCR95_FUZZ AND S_FUZZ_ONLY AND NOT name STREQUAL S_FUZZ_ONLY)
+        continue()
+      endif()
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
+
 include(GoogleTest OPTIONAL)
