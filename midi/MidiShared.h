@@ -223,7 +223,7 @@ constexpr UINT MPM_LAST = MPM_MARKER;
 // The once-a-second message to the player's second window.
 constexpr UINT MPM_WM_NULL = 0;
 
-// wParam of every message but MPM_INPUT: the Part's value in the low 32 bits,
+// wParam of every message but MPM_INPUT: the message's own value in the low 32 bits,
 // the song epoch of the control record in the high 32 bits.
 constexpr int MpmEpochShift = 32;
 static_assert(sizeof(WPARAM) == 8, "the epoch needs a 64-bit wParam");
