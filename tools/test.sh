@@ -4,11 +4,12 @@
 #   tools/test.sh asan       AddressSanitizer + UBSan build in build-asan/, every test
 #   tools/test.sh tsan       ThreadSanitizer build in build-tsan/, the playback tests
 #   tools/test.sh fuzz [S]   libFuzzer targets (clang) in build-fuzz/, each run S seconds (default 60)
+# TCR95_JOBS limits the parallel build and test jobs (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 mode=${1:-normal}
-jobs=$(nproc)
+jobs=${TCR95_JOBS:-$(nproc)}
 
 tools/deps.sh
 
