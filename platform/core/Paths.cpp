@@ -87,18 +87,50 @@ std::int64_t FileSizeOf(const std::string& path)
     return static_cast<std::int64_t>(st.st_size);
 }
 
-bool ReadWholeFile(const std::string& path, std::string& data)
+int OpenRegularFile(const std::string& path)
+{
+    // Looked at before the open, so that a device is never opened (opening
+    // some has effects of its own), and again after it, as the name may
+    // have changed in between.
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return -1;
+    auto refuse = [](const struct stat& s) {
+        if (S_ISREG(s.st_mode))
+            return false;
+        errno = S_ISDIR(s.st_mode) ? EISDIR : EINVAL;
+        return true;
+    };
+    if (refuse(st))
+        return -1;
+    // Non-blocking, so that a pipe put in the file's place does not wait
+    // for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    if (::fstat(fd, &st) != 0 || refuse(st)) {
+        const int err = errno;
+        ::close(fd);
+        errno = err;
+        return -1;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags != -1)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& data, int* openError)
 {
     data.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        ::close(fd);
+    const int fd = OpenRegularFile(path);
+    if (fd < 0) {
+        if (openError)
+            *openError = errno;
         return false;
     }
-    if (st.st_size > 0)
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && st.st_size > 0)
         data.reserve(std::size_t(st.st_size));
     char buf[65536];
     for (;;) {

@@ -31,9 +31,18 @@ bool ForceDirectories(const std::string& path);
 // Size in bytes, or -1 when there is no such file.
 std::int64_t FileSizeOf(const std::string& path);
 
-// Reads a whole file; False when it cannot be opened (a folder counts as
-// that). A read error after opening raises EInOutError.
-bool ReadWholeFile(const std::string& path, std::string& data);
+// Opens path for reading only when it is a regular file, and never blocks:
+// a named pipe, a device or a socket is refused without being read (and a
+// device without being opened). Returns a close-on-exec descriptor whose
+// reads block as usual, or -1 with errno set: the open's own error (ENOENT
+// when there is no such file), EISDIR for a folder, EINVAL for anything
+// else that is not a regular file.
+int OpenRegularFile(const std::string& path);
+
+// Reads a whole regular file (as OpenRegularFile opens it). False when it
+// cannot be opened; openError (when given) then receives the reason, ENOENT
+// when there is no such file. A read error after opening raises EInOutError.
+bool ReadWholeFile(const std::string& path, std::string& data, int* openError = nullptr);
 
 // Writes data to a temporary file beside path, flushes it to disk and
 // renames it over path, so path is always either old or new. Raises

@@ -6,8 +6,12 @@
 #include "platform/core/Paths.h"
 #include "platform/core/Progress.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <stdexcept>
 #include <vector>
 
@@ -91,6 +95,48 @@ TEST(Paths, AtomicWriteReplacesTheWholeFile)
     EXPECT_TRUE(DirectoryExists(dir / "x/y/z"));
     EXPECT_EQ(FileSizeOf(dir / "f"), 8);
     EXPECT_EQ(FileSizeOf(dir / "x"), -1);
+}
+
+TEST(Paths, OnlyRegularFilesAreOpenedForReadingAndNothingBlocks)
+{
+    test::TempDir dir;
+    test::WriteAll(dir / "song.dat", "data");
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("loop", (dir / "loop").c_str()), 0);
+    ASSERT_EQ(::symlink("song.dat", (dir / "link").c_str()), 0);
+    struct Case {
+        std::string path;
+        int error; // 0: opens
+    } cases[] = {
+        {dir / "song.dat", 0},
+        {dir / "link", 0},
+        {dir / "missing", ENOENT},
+        {dir.path(), EISDIR},
+        {dir / "pipe", EINVAL}, // a plain open would wait for a writer
+        {"/dev/zero", EINVAL},  // would read until memory runs out
+        {dir / "loop", ELOOP},
+        {dir / std::string(300, 'n'), ENAMETOOLONG},
+    };
+    for (const Case& c : cases) {
+        errno = 0;
+        const int fd = OpenRegularFile(c.path);
+        if (c.error == 0) {
+            ASSERT_GE(fd, 0) << c.path;
+            EXPECT_FALSE(::fcntl(fd, F_GETFL) & O_NONBLOCK);
+            EXPECT_TRUE(::fcntl(fd, F_GETFD) & FD_CLOEXEC);
+            ::close(fd);
+        } else {
+            EXPECT_EQ(fd, -1) << c.path;
+            EXPECT_EQ(errno, c.error) << c.path;
+        }
+        std::string data = "stale";
+        int err = -1;
+        EXPECT_EQ(ReadWholeFile(c.path, data, &err), c.error == 0) << c.path;
+        EXPECT_EQ(data, c.error == 0 ? "data" : "") << c.path;
+        if (c.error) {
+            EXPECT_EQ(err, c.error) << c.path;
+        }
+    }
 }
 
 TEST(MessageBoxService, HandlerSeesTheCallAndDefaultReportAddsAFullStop)
