@@ -3,11 +3,17 @@ include_guard(GLOBAL)
 
 # tcr95_add_test(NAME SOURCES src... [LIBS lib...] [LABELS label...] [QT])
 # Builds a GoogleTest program into build/bin and registers its tests with
-# CTest. QT runs it on Qt's offscreen platform.
+# CTest. Every program sees tests/support; QT gives it the shared Qt test
+# main (one application object, Qt's offscreen platform).
 function(tcr95_add_test name)
   cmake_parse_arguments(T "QT" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  if(T_QT)
+    set(main tcr95_test_qt)
+  else()
+    set(main GTest::gtest_main)
+  endif()
+  target_link_libraries(${name} PRIVATE ${T_LIBS} tcr95_test_support ${main} GTest::gtest GTest::gmock Threads::Threads)
   set(env "TCR95_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}" "TCR95_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
   if(T_QT)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")

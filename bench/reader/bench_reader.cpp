@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "midi/Midiplay.h"
-#include "tests/reader/SongGen.h"
+#include "tests/support/SongGen.h"
 
 extern char** environ;
 
