@@ -20,11 +20,14 @@ std::int32_t ReadRanged(const TIniFile& ini, std::string_view section, std::stri
 
 void ReadSectionLines(const TIniFile& ini, std::string_view section, TStringList& lines)
 {
-    TStringList keys;
-    ini.ReadSection(section, keys);
-    lines.Clear();
-    for (int i = 0; i < keys.Count(); ++i)
-        lines.Add(ini.ReadString(section, keys[i], ""));
+    // The default that marks a missing key (a stored "*&*&" stops the reading too).
+    static constexpr std::string_view Missing = "*&*&";
+    for (int i = 0;; ++i) {
+        std::string v = ini.ReadString(section, std::to_string(i), Missing);
+        if (v == Missing)
+            break;
+        lines.Add(std::move(v));
+    }
 }
 
 } // namespace tcr

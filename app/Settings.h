@@ -19,7 +19,9 @@ std::string SettingsFileName();
 std::int32_t ReadRanged(const TIniFile& ini, std::string_view section, std::string_view key, std::int32_t def,
                         std::int32_t lo, std::int32_t hi);
 
-// The values of a section's keys, in file order (Lines is cleared first).
+// Appends the values of the keys "0", "1", "2", ... of the section to
+// Lines, up to the first key that is missing (an empty value is an empty
+// line and does not stop the reading). Lines is not cleared first.
 void ReadSectionLines(const TIniFile& ini, std::string_view section, TStringList& lines);
 
 } // namespace tcr
