@@ -6,6 +6,7 @@
 #include "platform/core/MessageBox.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Progress.h"
+#include "platform/core/ReplaceFile.h"
 #include "platform/core/Text.h"
 
 #include <algorithm>
@@ -139,22 +140,38 @@ bool LoadDatabase(void* ownerWnd, const std::string& fileName, TMidiFileList& li
     bool result = true;
     std::string data;
     try {
-        if (ReadWholeFile(fileName, data)) {
+        int openError = 0;
+        if (!ReadWholeFile(fileName, data, &openError)) {
+            // Only a file that is not there is an empty catalogue; one that
+            // is there but cannot be read must not be saved over as empty.
+            if (openError != ENOENT)
+                throw EInOutError("Cannot open file " + fileName + ": " + std::strerror(openError));
+        } else {
             // At least the capacity asked for; room for the records a file of
             // this size holds saves growing the list while it fills.
             list.reserve(std::max(std::size_t(capacity > 0 ? capacity : 0), data.size() / 160));
             // Every line gets a closing TAB in place of its line end.
             if (data.empty() || data.back() != '\n')
                 data.push_back('\n');
+            // Lines end in CR LF, LF or CR alone. lf is the next LF at or
+            // after at, found once for all the lines before it.
+            auto findLf = [&](std::size_t from) {
+                return std::size_t(static_cast<const char*>(std::memchr(data.data() + from, '\n', data.size() - from)) -
+                                   data.data());
+            };
             std::size_t at = 0;
+            std::size_t lf = findLf(0);
             auto nextLine = [&](std::string_view& line) {
                 if (at >= data.size())
                     return false;
-                const char* nl = static_cast<const char*>(std::memchr(data.data() + at, '\n', data.size() - at));
-                std::size_t e = std::size_t(nl - data.data());
-                const std::size_t next = e + 1;
-                if (e > at && data[e - 1] == '\r')
-                    --e;
+                if (lf < at)
+                    lf = findLf(at);
+                std::size_t e = lf;
+                std::size_t next = lf + 1;
+                if (const void* cr = std::memchr(data.data() + at, '\r', lf - at)) {
+                    e = std::size_t(static_cast<const char*>(cr) - data.data());
+                    next = e + 1 == lf ? lf + 1 : e + 1;
+                }
                 data[e] = '\t';
                 line = std::string_view(data.data() + at, e - at + 1); // with its TAB
                 at = next;
@@ -211,12 +228,7 @@ namespace {
 // into the buffer, which goes to the file a megabyte at a time.
 class TempWriter {
 public:
-    TempWriter(int fd, std::string name) : fd_(fd), name_(std::move(name)), buf_(1 << 14) {}
-    ~TempWriter()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
+    explicit TempWriter(TReplaceFile& file) : file_(file), buf_(1 << 14) {}
     // A pointer with room for N more bytes; Commit the end of what was put there.
     char* Reserve(std::size_t n)
     {
@@ -235,42 +247,22 @@ public:
     void Commit(const char* end) { used_ = std::size_t(end - buf_.data()); }
     void Flush()
     {
-        std::size_t done = 0;
-        while (done < used_) {
-            const ssize_t n = ::write(fd_, buf_.data() + done, used_ - done);
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                Fail();
-            }
-            done += std::size_t(n);
-        }
+        file_.Write(std::string_view(buf_.data(), used_));
         // Start writing this part to disk now, so the flush at the end has
         // little left to wait for.
-        ::sync_file_range(fd_, off_t(written_), off_t(used_), SYNC_FILE_RANGE_WRITE);
+        ::sync_file_range(file_.Fd(), off_t(written_), off_t(used_), SYNC_FILE_RANGE_WRITE);
         written_ += used_;
         used_ = 0;
     }
     void Finish()
     {
         Flush();
-        if (::fsync(fd_) != 0)
-            Fail();
-        const int fd = fd_;
-        fd_ = -1;
-        if (::close(fd) != 0)
-            Fail();
+        file_.Finish();
     }
 
 private:
     static constexpr std::size_t Chunk = 1 << 20;
-    [[noreturn]] void Fail()
-    {
-        const int err = errno;
-        throw EInOutError("Error writing " + name_ + ": " + std::strerror(err));
-    }
-    int fd_;
-    std::string name_;
+    TReplaceFile& file_;
     std::vector<char> buf_;
     std::size_t used_ = 0;
     std::size_t written_ = 0;
@@ -321,21 +313,18 @@ bool SaveDatabase(const std::string& fileName, const TMidiFileList& list, char q
     if (quote)
         sep += quote;
 
-    const std::string temp = fileName + "$";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
+    // A temporary file of a name nobody can foresee, beside the file the
+    // save replaces (the target of the user's own link).
+    TReplaceFile file(fileName, "$");
+    if (!file.Ok()) {
         MessageBox(nullptr, "Unable to open " + fileName + "$ for output.\rMake sure it is not write protected.",
                    "File Error...", MB_OK | MB_ICONSTOP);
         return false;
     }
-    // The new database keeps the old one's permissions.
-    struct stat old;
-    if (::stat(fileName.c_str(), &old) == 0 && S_ISREG(old.st_mode))
-        ::fchmod(fd, old.st_mode & 07777);
 
     {
         THourglass hourglass;
-        TempWriter w(fd, temp);
+        TempWriter w(file);
         const std::string_view sepv(sep);
         std::string header;
         if (quote)
@@ -393,8 +382,8 @@ bool SaveDatabase(const std::string& fileName, const TMidiFileList& list, char q
     }
 
     // One atomic step from the old database to the new one.
-    if (::rename(temp.c_str(), fileName.c_str()) != 0)
-        MessageBox(nullptr, "A problem occured while saving. The data is written to " + fileName + "$ instead.",
+    if (!file.Commit())
+        MessageBox(nullptr, "A problem occured while saving. The data is written to " + file.TempName() + " instead.",
                    "File Error...", MB_OK | MB_ICONSTOP);
     return true;
 }

@@ -3,6 +3,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/Paths.h"
+#include "platform/core/ReplaceFile.h"
 #include "platform/core/StringList.h"
 #include "platform/core/Text.h"
 

@@ -1,4 +1,4 @@
-// File-name helpers, folders, and the atomic whole-file write.
+// File-name helpers, folders, and reading whole files.
 #include "platform/core/Paths.h"
 
 #include "platform/core/Exceptions.h"
@@ -149,46 +149,6 @@ bool ReadWholeFile(const std::string& path, std::string& data, int* openError)
     }
     ::close(fd);
     return true;
-}
-
-void WriteFileAtomic(const std::string& path, std::string_view data)
-{
-    std::string temp = path + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        throw EInOutError("Cannot create file " + path + ": " + std::strerror(errno));
-    auto fail = [&](const char* what) {
-        const int err = errno;
-        ::close(fd);
-        ::unlink(temp.c_str());
-        throw EInOutError(std::string(what) + " " + path + ": " + std::strerror(err));
-    };
-    // mkstemp makes the file private; give it the usual permissions.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            fail("Write error on");
-        }
-        done += std::size_t(n);
-    }
-    if (::fsync(fd) != 0)
-        fail("Write error on");
-    if (::close(fd) != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        throw EInOutError("Write error on " + path + ": " + std::strerror(err));
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        throw EInOutError("Cannot replace " + path + ": " + std::strerror(err));
-    }
 }
 
 std::string ConfigFolder()

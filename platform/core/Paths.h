@@ -44,11 +44,6 @@ int OpenRegularFile(const std::string& path);
 // when there is no such file. A read error after opening raises EInOutError.
 bool ReadWholeFile(const std::string& path, std::string& data, int* openError = nullptr);
 
-// Writes data to a temporary file beside path, flushes it to disk and
-// renames it over path, so path is always either old or new. Raises
-// EInOutError (the old file untouched) on failure.
-void WriteFileAtomic(const std::string& path, std::string_view data);
-
 // With a trailing separator.
 std::string ConfigFolder();
 std::string ProgramFolder();

@@ -5,7 +5,11 @@
 #include "platform/core/Paths.h"
 #include "platform/core/Progress.h"
 
+#include <csignal>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <set>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -35,6 +39,32 @@ std::string Line(int nr, const std::string& name, const std::string& size = "100
     return Quoted({std::to_string(nr), "/music", name, "Maker", "Artist", "Title", size, "0", "5", "0", "60",
                    "", "65535", "24", "100", "127", "0"});
 }
+
+// The names in a folder.
+std::set<std::string> Entries(const std::string& folder)
+{
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        names.insert(e.path().filename().string());
+    return names;
+}
+
+// Lowers a resource limit for as long as it lives.
+class LowerLimit {
+public:
+    LowerLimit(int resource, rlim_t value) : resource_(resource)
+    {
+        ::getrlimit(resource_, &old_);
+        rlimit l = old_;
+        l.rlim_cur = value;
+        ::setrlimit(resource_, &l);
+    }
+    ~LowerLimit() { ::setrlimit(resource_, &old_); }
+
+private:
+    int resource_;
+    rlimit old_;
+};
 
 class Database : public ::testing::Test {
 protected:
@@ -117,7 +147,7 @@ TEST_F(Database, LoadThenSaveIsByteExact)
 
     ASSERT_TRUE(SaveDatabase(dir / "a.dat", list, '"', '\t'));
     EXPECT_EQ(test::ReadAll(dir / "a.dat"), text);
-    EXPECT_FALSE(FileExists(dir / "a.dat$"));
+    EXPECT_EQ(Entries(dir.path()), std::set<std::string>{"a.dat"}); // no temporary file left
     struct stat st;
     ASSERT_EQ(::stat((dir / "a.dat").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u); // the old file's permissions
@@ -189,6 +219,10 @@ TEST_F(Database, FilesThatReadWithoutError)
     } cases[] = {
         {"header only", Header, 0},
         {"empty lines between records", Header + "\r\n" + Line(0, "a") + "\r\n\r\n" + Line(1, "b"), 2},
+        {"CR line ends", Header.substr(0, Header.size() - 1) + Line(0, "a").substr(0, Line(0, "a").size() - 1) +
+                             Line(1, "b").substr(0, Line(1, "b").size() - 1), 2},
+        {"CR, LF and CR LF mixed", "\"NR\"\r" + Line(0, "a").substr(0, Line(0, "a").size() - 2) + "\n\r" + Line(1, "b"),
+         2},
         {"LF line ends and no end on the last line",
          "\"NR\"\n" + Quoted({"0", "/m", "a", "", "", "", "1", "0", "0", "0", "1", "", "1", "24", "1", "1", "0"},
                             true, "\n") +
@@ -215,12 +249,56 @@ TEST_F(Database, FilesThatReadWithoutError)
     EXPECT_EQ(list[0]->Size, 16);
     EXPECT_EQ(list[0]->Date, 7);
 
-    // A file that does not exist (or a folder): empty, True, no box.
-    list = Stale();
-    EXPECT_TRUE(LoadDatabase(&owner, dir / "missing.dat", list, 100, nullptr));
-    EXPECT_TRUE(list.empty());
-    EXPECT_TRUE(LoadDatabase(&owner, dir.path(), list, 100, nullptr));
+    // A file that does not exist, also behind a link: empty, True, no box.
+    ASSERT_EQ(::symlink("nowhere.dat", (dir / "dangling.dat").c_str()), 0);
+    for (const char* name : {"missing.dat", "dangling.dat"}) {
+        list = Stale();
+        EXPECT_TRUE(LoadDatabase(&owner, dir / name, list, 100, nullptr));
+        EXPECT_TRUE(list.empty());
+    }
     EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(Database, AFileThatIsThereButCannotBeReadIsALoadError)
+{
+    test::WriteAll(dir / "good.dat", Header + Line(0, "a"));
+    ASSERT_EQ(::mkfifo((dir / "pipe.dat").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("loop.dat", (dir / "loop.dat").c_str()), 0);
+    struct Case {
+        const char* what;
+        std::string path;
+        int fileLimit = 0; // lowers RLIMIT_NOFILE to the lowest free descriptor
+    } cases[] = {
+        {"a folder", dir.path()},
+        {"a named pipe, without blocking", dir / "pipe.dat"},
+        {"a device, without reading it", "/dev/zero"},
+        {"a loop of links", dir / "loop.dat"},
+        {"a name too long", dir / (std::string(300, 'n') + ".dat")},
+        {"too many open files", dir / "good.dat", 1},
+    };
+    for (const Case& c : cases) {
+        boxes.clear();
+        TMidiFileList list = Stale();
+        bool loaded;
+        if (c.fileLimit) {
+            const int lowest = ::dup(0);
+            ::close(lowest);
+            LowerLimit limit(RLIMIT_NOFILE, rlim_t(lowest));
+            loaded = LoadDatabase(&owner, c.path, list, 100, nullptr);
+        } else {
+            loaded = LoadDatabase(&owner, c.path, list, 100, nullptr);
+        }
+        EXPECT_FALSE(loaded) << c.what;
+        EXPECT_TRUE(list.empty()) << c.what;
+        ExpectLoadBox(&owner);
+    }
+    if (::geteuid() != 0) {
+        ::chmod((dir / "good.dat").c_str(), 0);
+        boxes.clear();
+        TMidiFileList list;
+        EXPECT_FALSE(LoadDatabase(&owner, dir / "good.dat", list, 100, nullptr)) << "no read permission";
+        ExpectLoadBox(&owner);
+    }
 }
 
 TEST_F(Database, AFailingLineKeepsTheRecordsBeforeIt)
@@ -339,18 +417,25 @@ TEST_F(Database, ProgressFollowsTheReading)
 
 TEST_F(Database, TemporaryFileThatCannotBeCreated)
 {
-    const std::string db = dir / "h.dat";
+    // The temporary name adds seven characters: too long for the folder
+    // where the database's own name still fits (also for root).
+    const std::string db = dir / (std::string(248, 'h') + ".dat");
     test::WriteAll(db, Header + Line(0, "a"));
-    ::mkdir((db + "$").c_str(), 0777); // blocks the "$" file, also for root
+    const std::string inLoop = dir / "loop.dat";
+    ASSERT_EQ(::symlink("loop.dat", inLoop.c_str()), 0);
     TMidiFileList list;
     list.push_back(std::make_unique<TMidiFile>());
-    EXPECT_FALSE(SaveDatabase(db, list, '"', '\t'));
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].owner, nullptr);
-    EXPECT_EQ(boxes[0].text, "Unable to open " + db + "$ for output.\rMake sure it is not write protected.");
-    EXPECT_EQ(boxes[0].caption, "File Error...");
-    EXPECT_EQ(boxes[0].flags, unsigned(MB_OK | MB_ICONSTOP));
+    for (const std::string& name : {db, dir / "no folder/x.dat", inLoop}) {
+        boxes.clear();
+        EXPECT_FALSE(SaveDatabase(name, list, '"', '\t')) << name;
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].owner, nullptr);
+        EXPECT_EQ(boxes[0].text, "Unable to open " + name + "$ for output.\rMake sure it is not write protected.");
+        EXPECT_EQ(boxes[0].caption, "File Error...");
+        EXPECT_EQ(boxes[0].flags, unsigned(MB_OK | MB_ICONSTOP));
+    }
     EXPECT_EQ(test::ReadAll(db), Header + Line(0, "a"));
+    EXPECT_EQ(Entries(dir.path()), (std::set<std::string>{ExtractFileName(db), "loop.dat"}));
 }
 
 TEST_F(Database, FailedRenameLeavesTheDataInTheTemporaryFile)
@@ -363,30 +448,91 @@ TEST_F(Database, FailedRenameLeavesTheDataInTheTemporaryFile)
     EXPECT_TRUE(SaveDatabase(db, list, '"', '\t'));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].owner, nullptr);
-    EXPECT_EQ(boxes[0].text, "A problem occured while saving. The data is written to " + db + "$ instead.");
     EXPECT_EQ(boxes[0].caption, "File Error...");
     EXPECT_EQ(boxes[0].flags, unsigned(MB_OK | MB_ICONSTOP));
+    // The box names the file that holds the data.
+    const std::string lead = "A problem occured while saving. The data is written to " + db + "$";
+    ASSERT_EQ(boxes[0].text.substr(0, lead.size()), lead);
+    const std::string temp = boxes[0].text.substr(lead.size() - 1 - db.size());
+    ASSERT_EQ(temp.substr(temp.size() - 9), " instead.");
     TMidiFileList back;
-    EXPECT_TRUE(LoadDatabase(nullptr, db + "$", back, 100, nullptr));
+    EXPECT_TRUE(LoadDatabase(nullptr, temp.substr(0, temp.size() - 9), back, 100, nullptr));
     EXPECT_EQ(back.size(), 1u);
     EXPECT_EQ(test::ReadAll(db + "/keep"), "x");
 }
 
-TEST_F(Database, WriteErrorGoesToTheCallerAndLeavesTheDatabase)
+TEST_F(Database, WriteErrorGoesToTheCallerAndLeavesNothingBehind)
 {
-    if (::access("/dev/full", W_OK) != 0)
-        GTEST_SKIP() << "no /dev/full";
     const std::string db = dir / "j.dat";
     test::WriteAll(db, Header);
-    ASSERT_EQ(::symlink("/dev/full", (db + "$").c_str()), 0);
     std::vector<bool> cursor;
     auto oldHook = SetCursorHook([&](bool busy) { cursor.push_back(busy); });
     TMidiFileList list;
     for (int i = 0; i < 20000; ++i)
         list.push_back(std::make_unique<TMidiFile>());
-    EXPECT_THROW(SaveDatabase(db, list, '"', '\t'), EInOutError);
+    {
+        // A disk that fills up after 64 KB (the file size limit works for root too).
+        const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        LowerLimit limit(RLIMIT_FSIZE, 65536);
+        EXPECT_THROW(SaveDatabase(db, list, '"', '\t'), EInOutError);
+        std::signal(SIGXFSZ, oldSignal);
+    }
     SetCursorHook(oldHook);
     EXPECT_EQ(cursor, (std::vector<bool>{true, false})); // restored after the error
     EXPECT_EQ(test::ReadAll(db), Header);
+    EXPECT_EQ(Entries(dir.path()), std::set<std::string>{"j.dat"}); // the partial file is gone
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(Database, SaveWritesNoFileButItsOwnAndFollowsOnlyTheUsersLinks)
+{
+    TMidiFileList list;
+    list.push_back(std::make_unique<TMidiFile>());
+    ASSERT_TRUE(SaveDatabase(dir / "expected.dat", list, '"', '\t'));
+    const std::string text = test::ReadAll(dir / "expected.dat");
+
+    // Another user's file, and a link to it planted where the old temporary
+    // name was: the save neither writes the file nor changes its mode.
+    test::WriteAll(dir / "victim", "precious");
+    ::chmod((dir / "victim").c_str(), 0600);
+    ASSERT_EQ(::symlink("victim", (dir / "songs.dat$").c_str()), 0);
+    ASSERT_TRUE(SaveDatabase(dir / "songs.dat", list, '"', '\t'));
+    EXPECT_EQ(test::ReadAll(dir / "songs.dat"), text);
+    EXPECT_EQ(test::ReadAll(dir / "victim"), "precious");
+    struct stat st;
+    ASSERT_EQ(::stat((dir / "victim").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat((dir / "songs.dat").c_str(), &st), 0);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(st.st_mode & 0777, 0666u & ~mask); // a new database: the usual mode
+
+    // The user's own link: the save goes to its target (relative and
+    // absolute, link after link), and the links stay links.
+    ::mkdir((dir / "real").c_str(), 0700);
+    test::WriteAll(dir / "real/cat.dat", Header);
+    ::chmod((dir / "real/cat.dat").c_str(), 0640);
+    ASSERT_EQ(::symlink((dir / "real/cat.dat").c_str(), (dir / "real/abs.dat").c_str()), 0);
+    ASSERT_EQ(::symlink("real/abs.dat", (dir / "link.dat").c_str()), 0);
+    ASSERT_TRUE(SaveDatabase(dir / "link.dat", list, '"', '\t'));
+    EXPECT_EQ(test::ReadAll(dir / "real/cat.dat"), text);
+    for (const char* link : {"link.dat", "real/abs.dat"}) {
+        ASSERT_EQ(::lstat((dir / link).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << link;
+    }
+    ASSERT_EQ(::stat((dir / "real/cat.dat").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(Entries(dir / "real"), (std::set<std::string>{"cat.dat", "abs.dat"}));
+
+    // A link that belongs to somebody else is replaced, not followed.
+    if (::geteuid() == 0) {
+        test::WriteAll(dir / "theirs", "theirs");
+        ASSERT_EQ(::symlink("theirs", (dir / "planted.dat").c_str()), 0);
+        ASSERT_EQ(::lchown((dir / "planted.dat").c_str(), 4321, 4321), 0);
+        ASSERT_TRUE(SaveDatabase(dir / "planted.dat", list, '"', '\t'));
+        EXPECT_EQ(test::ReadAll(dir / "theirs"), "theirs");
+        ASSERT_EQ(::lstat((dir / "planted.dat").c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+    }
     EXPECT_TRUE(boxes.empty());
 }

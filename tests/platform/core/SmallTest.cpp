@@ -4,10 +4,13 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/Paths.h"
+#include "platform/core/ReplaceFile.h"
 #include "platform/core/Progress.h"
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
+#include <set>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -95,6 +98,56 @@ TEST(Paths, AtomicWriteReplacesTheWholeFile)
     EXPECT_TRUE(DirectoryExists(dir / "x/y/z"));
     EXPECT_EQ(FileSizeOf(dir / "f"), 8);
     EXPECT_EQ(FileSizeOf(dir / "x"), -1);
+}
+
+TEST(Paths, ReplacementsKeepTheModeFollowTheUsersLinksAndLeaveNothingBehind)
+{
+    test::TempDir dir;
+    auto entries = [&] {
+        std::set<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+            names.insert(e.path().filename().string());
+        return names;
+    };
+    auto mode = [](const std::string& p) {
+        struct stat st;
+        return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 07777u;
+    };
+    test::WriteAll(dir / "f", "old");
+    ::chmod((dir / "f").c_str(), 0640);
+    ASSERT_EQ(::symlink("f", (dir / "link").c_str()), 0);
+    WriteFileAtomic(dir / "link", "new");
+    EXPECT_EQ(test::ReadAll(dir / "f"), "new");
+    EXPECT_EQ(mode(dir / "f"), 0640u);
+
+    ::chmod((dir / "f").c_str(), 0604);
+    CopyFileAtomic(dir / "f", dir / "copy");
+    EXPECT_EQ(test::ReadAll(dir / "copy"), "new");
+    EXPECT_EQ(mode(dir / "copy"), 0604u);
+    EXPECT_EQ(entries(), (std::set<std::string>{"f", "link", "copy"}));
+
+    // Failures: a source that is no file, a folder in the way of the copy;
+    // nothing is left behind and the folder is untouched.
+    ::mkdir((dir / "busy").c_str(), 0700);
+    test::WriteAll(dir / "busy/keep", "x");
+    EXPECT_THROW(CopyFileAtomic(dir.path(), dir / "copy"), EInOutError);
+    EXPECT_THROW(CopyFileAtomic(dir / "f", dir / "busy"), EInOutError);
+    EXPECT_THROW(WriteFileAtomic(dir / "busy", "y"), EInOutError);
+    EXPECT_EQ(test::ReadAll(dir / "copy"), "new");
+    EXPECT_EQ(test::ReadAll(dir / "busy/keep"), "x");
+    EXPECT_EQ(entries(), (std::set<std::string>{"f", "link", "copy", "busy"}));
+
+    // Unique names, made exclusively and private until their mode is set.
+    std::string a, b;
+    const int fa = CreateUniqueFile(dir / "t$", a);
+    const int fb = CreateUniqueFile(dir / "t$", b);
+    ASSERT_GE(fa, 0);
+    ASSERT_GE(fb, 0);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a.substr(0, (dir / "t$").size()), dir / "t$");
+    EXPECT_EQ(mode(a), 0600u);
+    ::close(fa);
+    ::close(fb);
 }
 
 TEST(Paths, OnlyRegularFilesAreOpenedForReadingAndNothingBlocks)
