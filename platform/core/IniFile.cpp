@@ -7,6 +7,8 @@
 #include "platform/core/StringList.h"
 #include "platform/core/Text.h"
 
+#include <cerrno>
+#include <cstring>
 
 namespace tcr {
 
@@ -37,18 +39,127 @@ TIniFile::~TIniFile()
     }
 }
 
+std::uint64_t TIniFile::NameIndex::Hash(std::string_view name)
+{
+    std::uint64_t h = 14695981039346656037ull;
+    for (char c : name)
+        h = (h ^ static_cast<unsigned char>(UpCaseChar(c))) * 1099511628211ull;
+    return h;
+}
+
+template <class NameAt> std::size_t TIniFile::NameIndex::Find(std::string_view name, NameAt nameAt) const
+{
+    if (slots_.empty())
+        return None;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = std::size_t(Hash(name)) & mask;; i = (i + 1) & mask) {
+        const std::uint32_t s = slots_[i];
+        if (s == 0)
+            return None;
+        if (SameText(nameAt(std::size_t(s - 1)), name))
+            return std::size_t(s - 1);
+    }
+}
+
+template <class NameAt> void TIniFile::NameIndex::Add(std::string_view name, std::size_t at, NameAt nameAt)
+{
+    if ((count_ + 1) * 2 > slots_.size())
+        Grow(nameAt);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = std::size_t(Hash(name)) & mask;; i = (i + 1) & mask) {
+        const std::uint32_t s = slots_[i];
+        if (s == 0) {
+            slots_[i] = std::uint32_t(at + 1);
+            ++count_;
+            return;
+        }
+        if (SameText(nameAt(std::size_t(s - 1)), name))
+            return; // the first of equal names counts
+    }
+}
+
+template <class NameAt> void TIniFile::NameIndex::Grow(NameAt nameAt)
+{
+    std::vector<std::uint32_t> old(std::max<std::size_t>(16, slots_.size() * 2), 0);
+    old.swap(slots_);
+    const std::size_t mask = slots_.size() - 1;
+    for (const std::uint32_t s : old) {
+        if (s == 0)
+            continue;
+        std::size_t i = std::size_t(Hash(nameAt(std::size_t(s - 1)))) & mask;
+        while (slots_[i] != 0)
+            i = (i + 1) & mask;
+        slots_[i] = s;
+    }
+}
+
+void TIniFile::NameIndex::Clear()
+{
+    slots_.clear();
+    count_ = 0;
+}
+
+void TIniFile::Section::AddLine(Line line)
+{
+    lines.push_back(std::move(line));
+    if (!lines.back().key.empty())
+        keys.Add(lines.back().key, lines.size() - 1, [this](std::size_t i) -> std::string_view { return lines[i].key; });
+}
+
+void TIniFile::Section::Reindex()
+{
+    keys.Clear();
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (!lines[i].key.empty())
+            keys.Add(lines[i].key, i, [this](std::size_t j) -> std::string_view { return lines[j].key; });
+}
+
+std::size_t TIniFile::Section::FindKey(std::string_view key) const
+{
+    return keys.Find(key, [this](std::size_t i) -> std::string_view { return lines[i].key; });
+}
+
+TIniFile::Section& TIniFile::AddSection(std::string name)
+{
+    Section s;
+    s.name = std::move(name);
+    s.hasHeader = true;
+    sections_.push_back(std::move(s));
+    sectionIndex_.Add(sections_.back().name, sections_.size() - 1,
+                      [this](std::size_t i) -> std::string_view { return sections_[i].name; });
+    return sections_.back();
+}
+
+void TIniFile::ReindexSections()
+{
+    sectionIndex_.Clear();
+    for (std::size_t i = 0; i < sections_.size(); ++i)
+        if (sections_[i].hasHeader)
+            sectionIndex_.Add(sections_[i].name, i,
+                              [this](std::size_t j) -> std::string_view { return sections_[j].name; });
+}
+
 void TIniFile::Load()
 {
     sections_.clear();
+    sectionIndex_.Clear();
+    readError_.clear();
     sections_.push_back(Section{});
     std::string data;
     try {
-        if (!ReadWholeFile(fileName_, data))
+        int openError = 0;
+        if (!ReadWholeFile(fileName_, data, &openError)) {
+            // No file (or no folder for it) reads as an empty one.
+            if (openError != ENOENT && openError != ENOTDIR)
+                readError_ = std::strerror(openError);
             return;
-    } catch (const EInOutError&) {
-        return; // an unreadable file reads as an empty one
+        }
+    } catch (const EInOutError& e) {
+        readError_ = e.Message();
+        return;
     }
-    std::size_t i = 0;
+    // A byte-order mark that an editor put before the first section.
+    std::size_t i = data.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     while (i < data.size()) {
         std::size_t e = i;
         while (e < data.size() && data[e] != '\r' && data[e] != '\n')
@@ -64,10 +175,7 @@ void TIniFile::Load()
         if (!t.empty() && t.front() == '[') {
             const auto close = t.find(']');
             if (close != std::string_view::npos) {
-                Section s;
-                s.name = std::string(TrimView(t.substr(1, close - 1)));
-                s.hasHeader = true;
-                sections_.push_back(std::move(s));
+                AddSection(std::string(TrimView(t.substr(1, close - 1))));
                 continue;
             }
         }
@@ -80,16 +188,15 @@ void TIniFile::Load()
                 line.value = std::string(TrimView(t.substr(eq + 1)));
             }
         }
-        sections_.back().lines.push_back(std::move(line));
+        sections_.back().AddLine(std::move(line));
     }
 }
 
 TIniFile::Section* TIniFile::FindSection(std::string_view name)
 {
-    for (Section& s : sections_)
-        if (s.hasHeader && SameText(s.name, name))
-            return &s;
-    return nullptr;
+    const std::size_t at =
+        sectionIndex_.Find(name, [this](std::size_t i) -> std::string_view { return sections_[i].name; });
+    return at == None ? nullptr : &sections_[at];
 }
 
 const TIniFile::Section* TIniFile::FindSection(std::string_view name) const
@@ -99,10 +206,8 @@ const TIniFile::Section* TIniFile::FindSection(std::string_view name) const
 
 const TIniFile::Line* TIniFile::FindKey(const Section& s, std::string_view key)
 {
-    for (const Line& l : s.lines)
-        if (!l.key.empty() && SameText(l.key, key))
-            return &l;
-    return nullptr;
+    const std::size_t at = s.FindKey(key);
+    return at == None ? nullptr : &s.lines[at];
 }
 
 std::string TIniFile::ReadString(std::string_view section, std::string_view key, std::string_view def) const
@@ -147,23 +252,19 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
         if ((last.hasHeader || !last.lines.empty()) &&
             (last.lines.empty() || !TrimView(last.lines.back().raw).empty()))
             last.lines.push_back(Line{});
-        Section n;
-        n.name = std::string(TrimView(section));
-        n.hasHeader = true;
-        sections_.push_back(std::move(n));
-        s = &sections_.back();
+        s = &AddSection(std::string(TrimView(section)));
     }
-    for (Line& l : s->lines) {
-        if (!l.key.empty() && SameText(l.key, k)) {
-            if (l.value != v || l.raw != l.key + "=" + v) {
-                l.value = v;
-                l.raw = l.key + "=" + v;
-                modified_ = true;
-            }
-            return;
+    if (const std::size_t at = s->FindKey(k); at != None) {
+        Line& l = s->lines[at];
+        if (l.value != v || l.raw != l.key + "=" + v) {
+            l.value = v;
+            l.raw = l.key + "=" + v;
+            modified_ = true;
         }
+        return;
     }
-    // New keys go behind the last non-blank line of the section.
+    // New keys go behind the last non-blank line of the section; only
+    // blank lines, which hold no key, move down.
     std::size_t at = s->lines.size();
     while (at > 0 && TrimView(s->lines[at - 1].raw).empty())
         --at;
@@ -172,6 +273,7 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
     l.value = v;
     l.raw = k + "=" + v;
     s->lines.insert(s->lines.begin() + std::ptrdiff_t(at), std::move(l));
+    s->keys.Add(k, at, [s](std::size_t i) -> std::string_view { return s->lines[i].key; });
     modified_ = true;
 }
 
@@ -227,6 +329,7 @@ void TIniFile::EraseSection(std::string_view section)
             ++it;
         }
     }
+    ReindexSections();
 }
 
 void TIniFile::DeleteKey(std::string_view section, std::string_view key)
@@ -238,6 +341,7 @@ void TIniFile::DeleteKey(std::string_view section, std::string_view key)
     for (auto it = s->lines.begin(); it != s->lines.end(); ++it) {
         if (!it->key.empty() && SameText(it->key, k)) {
             s->lines.erase(it);
+            s->Reindex();
             modified_ = true;
             return;
         }
@@ -257,6 +361,9 @@ bool TIniFile::ValueExists(std::string_view section, std::string_view key) const
 
 void TIniFile::UpdateFile()
 {
+    if (ReadFailed())
+        throw EInOutError("Cannot write " + fileName_ + ": it could not be read (" + readError_ +
+                          "), so it is kept as it is");
     std::string out;
     for (const Section& s : sections_) {
         if (s.hasHeader)

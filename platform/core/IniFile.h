@@ -5,7 +5,10 @@
 // UpdateFile (also called by the destructor when something changed) writes
 // the whole file with CR LF line ends through a temporary file and an
 // atomic rename. Lines the reader does not understand (comments, unknown
-// sections and keys) are kept as they are.
+// sections and keys) are kept as they are. A UTF-8 byte-order mark at the
+// start of the file is passed over. Sections and keys are found through an
+// index, so a section of many keys reads and writes in linear time.
+// A file that is there but cannot be read is never written over.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +30,12 @@ public:
     ~TIniFile();
 
     const std::string& FileName() const { return fileName_; }
+    // True when the file is there but could not be read (a folder, no
+    // permission, too many open files, a read error ...): every read gives
+    // its default, and UpdateFile refuses to write over the file, whose
+    // contents are unknown. ReadError says why.
+    bool ReadFailed() const { return !readError_.empty(); }
+    const std::string& ReadError() const { return readError_; }
 
     std::string ReadString(std::string_view section, std::string_view key, std::string_view def) const;
     // Decimal, or hexadecimal after "0x" or "$"; anything else gives def.
@@ -51,7 +60,8 @@ public:
     bool ValueExists(std::string_view section, std::string_view key) const;
 
     // Writes the whole file now (creating its folder if needed). Raises
-    // EInOutError when it cannot; the old file then stays as it was.
+    // EInOutError when it cannot, or when the file could not be read; the
+    // old file then stays as it was.
     void UpdateFile();
     bool Modified() const { return modified_; }
 
@@ -61,18 +71,43 @@ private:
         std::string key;   // empty for a non-key line
         std::string value;
     };
+    // Names to positions, without regard to case, the first of equal names
+    // kept: an open-addressing table of positions into the owner's vector,
+    // which tells the name at each position.
+    class NameIndex {
+    public:
+        template <class NameAt> std::size_t Find(std::string_view name, NameAt nameAt) const;
+        template <class NameAt> void Add(std::string_view name, std::size_t at, NameAt nameAt);
+        void Clear();
+
+    private:
+        static std::uint64_t Hash(std::string_view name);
+        template <class NameAt> void Grow(NameAt nameAt);
+        std::vector<std::uint32_t> slots_; // position + 1; 0 is free
+        std::size_t count_ = 0;
+    };
+    static constexpr std::size_t None = std::size_t(-1);
+
     struct Section {
         std::string name; // empty name: the lines before the first section
         bool hasHeader = false;
         std::vector<Line> lines;
+        NameIndex keys; // key -> index in lines of the key's first line
+        void AddLine(Line line);
+        void Reindex();
+        std::size_t FindKey(std::string_view key) const;
     };
     Section* FindSection(std::string_view name);
     const Section* FindSection(std::string_view name) const;
     static const Line* FindKey(const Section& s, std::string_view key);
+    Section& AddSection(std::string name);
+    void ReindexSections();
     void Load();
 
     std::string fileName_;
     std::vector<Section> sections_;
+    NameIndex sectionIndex_; // name -> index in sections_ of its first section
+    std::string readError_;
     bool modified_ = false;
 };
 

@@ -1,4 +1,5 @@
 #include "tests/support/TempDir.h"
+#include "platform/core/Exceptions.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/StringList.h"
 
@@ -91,4 +92,74 @@ TEST(IniFile, WriteMakesTheFolderAndAFailureLeavesTheOldFile)
     struct stat st;
     ASSERT_EQ(::stat((dir / "busy.ini").c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+TEST(IniFile, ByteOrderMarkDoesNotHideTheFirstSection)
+{
+    test::TempDir dir;
+    test::WriteAll(dir / "t.ini", "\xEF\xBB\xBF[Midi]\r\nDrumChannel=15\r\n");
+    TIniFile ini(dir / "t.ini");
+    EXPECT_EQ(ini.ReadInteger("Midi", "DrumChannel", 9), 15);
+    ini.WriteInteger("Midi", "DrumChannel", 14);
+    ini.UpdateFile();
+    EXPECT_EQ(test::ReadAll(dir / "t.ini"), "[Midi]\r\nDrumChannel=14\r\n");
+}
+
+TEST(IniFile, AFileThatIsThereButCannotBeReadIsNeverWrittenOver)
+{
+    test::TempDir dir;
+    ::mkdir((dir / "folder.ini").c_str(), 0700);
+    ASSERT_EQ(::mkfifo((dir / "pipe.ini").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("loop.ini", (dir / "loop.ini").c_str()), 0);
+    for (const char* name : {"folder.ini", "pipe.ini", "loop.ini"}) {
+        TIniFile ini(dir / name);
+        EXPECT_TRUE(ini.ReadFailed()) << name;
+        EXPECT_FALSE(ini.ReadError().empty()) << name;
+        EXPECT_EQ(ini.ReadInteger("Midi", "DrumChannel", 9), 9);
+        ini.WriteInteger("Midi", "DrumChannel", 3);
+        EXPECT_THROW(ini.UpdateFile(), EInOutError) << name;
+    }
+    struct stat st;
+    EXPECT_EQ(::lstat((dir / "pipe.ini").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(::lstat((dir / "loop.ini").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+
+    // Not there at all, also for want of its folder: an empty file, written.
+    for (const std::string& name : {dir / "new.ini", dir / "none/new.ini"}) {
+        TIniFile ini(name);
+        EXPECT_FALSE(ini.ReadFailed()) << name;
+    }
+    test::WriteAll(dir / "plain", "x");
+    EXPECT_FALSE(TIniFile(dir / "plain/t.ini").ReadFailed()); // ENOTDIR
+    if (::geteuid() != 0) {
+        test::WriteAll(dir / "locked.ini", "[S]\r\nK=1\r\n");
+        ::chmod((dir / "locked.ini").c_str(), 0200);
+        TIniFile ini(dir / "locked.ini");
+        EXPECT_TRUE(ini.ReadFailed()) << "no read permission";
+    }
+}
+
+TEST(IniFile, ManyKeysOfASectionReadAndWriteInOrder)
+{
+    // The index stays right through new keys, duplicate keys (the first
+    // counts), erased sections and deleted keys.
+    test::TempDir dir;
+    test::WriteAll(dir / "t.ini", "[List]\r\n0=a\r\n1=b\r\n0=dup\r\n\r\n[After]\r\nX=1\r\n");
+    TIniFile ini(dir / "t.ini");
+    EXPECT_EQ(ini.ReadString("list", "0", ""), "a");
+    for (int i = 2; i < 5000; ++i)
+        ini.WriteString("List", std::to_string(i), "v" + std::to_string(i));
+    EXPECT_EQ(ini.ReadString("List", "4999", ""), "v4999");
+    EXPECT_EQ(ini.ReadString("after", "x", ""), "1");
+    ini.DeleteKey("List", "1");
+    EXPECT_EQ(ini.ReadString("List", "2", ""), "v2");
+    EXPECT_FALSE(ini.ValueExists("List", "1"));
+    ini.EraseSection("List");
+    EXPECT_EQ(ini.ReadString("After", "X", ""), "1");
+    for (int i = 0; i < 3; ++i)
+        ini.WriteString("List", std::to_string(i), std::to_string(i * i));
+    ini.WriteString("After", "Y", "2");
+    ini.UpdateFile();
+    EXPECT_EQ(test::ReadAll(dir / "t.ini"), "[After]\r\nX=1\r\nY=2\r\n\r\n[List]\r\n0=0\r\n1=1\r\n2=4\r\n");
 }
