@@ -34,4 +34,23 @@ void GetMidiInDevices(TStringList& strings)
     }
 }
 
+int FindSavedPort(const TStringList& names, int savedId, const std::string& savedName, int firstId)
+{
+    if (savedName.empty())
+        return savedId;
+    const long long at = static_cast<long long>(savedId) - firstId;
+    if (at >= 0 && at < names.Count() && names[static_cast<int>(at)] == savedName)
+        return savedId;
+    for (int i = 0; i < names.Count(); ++i)
+        if (names[i] == savedName)
+            return i + firstId;
+    return savedId;
+}
+
+std::string SavedPortName(const TStringList& names, int id, int firstId)
+{
+    const long long at = static_cast<long long>(id) - firstId;
+    return at >= 0 && at < names.Count() ? names[static_cast<int>(at)] : std::string();
+}
+
 } // namespace tcr
