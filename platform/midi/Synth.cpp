@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/midi/AudioRest.h"
 #include "platform/midi/DeviceImpl.h"
 #include "platform/midi/MidiDevices.h"
 
@@ -38,6 +39,9 @@ void QuietFluid()
 }
 
 constexpr double kGain = 0.4; // full master volume
+// The audio output rests after this long without a sounding voice or a
+// message, and opens again at the next message.
+constexpr std::chrono::seconds kRestAfter{5};
 
 bool Readable(const std::string& path)
 {
@@ -70,12 +74,14 @@ std::string FindSoundFont()
 struct BuiltinSynth::Impl {
     fluid_settings_t* settings = nullptr;
     fluid_synth_t* synth = nullptr;
-    fluid_audio_driver_t* audio = nullptr;
+    fluid_audio_driver_t* audio = nullptr; // opened and closed by rest while it runs
+    std::unique_ptr<AudioRest> rest;       // with audio only
     std::string driver;
     std::string soundFont;
 
     ~Impl()
     {
+        rest.reset(); // stops the keeper: audio is ours again
         if (audio)
             delete_fluid_audio_driver(audio); // first: it calls into the synth
         if (synth)
@@ -138,12 +144,25 @@ std::unique_ptr<BuiltinSynth> BuiltinSynth::Create(bool withAudio, MMRESULT& err
             error = MIDIERR_NOAUDIO;
             return nullptr;
         }
+        // The settings keep the driver that opened, for the reopening.
+        Impl* i = impl.get();
+        impl->rest = std::make_unique<AudioRest>(
+            AudioRest::Hooks{
+                [i] { return (i->audio = new_fluid_audio_driver(i->settings, i->synth)) != nullptr; },
+                [i] {
+                    delete_fluid_audio_driver(i->audio);
+                    i->audio = nullptr;
+                },
+                [i] { return fluid_synth_get_active_voice_count(i->synth); }},
+            kRestAfter);
     }
     return std::unique_ptr<BuiltinSynth>(new BuiltinSynth(std::move(impl)));
 }
 
 void BuiltinSynth::ShortMsg(DWORD msg)
 {
+    if (impl_->rest)
+        impl_->rest->Activity();
     fluid_synth_t* s = impl_->synth;
     const int status = static_cast<int>(msg & 0xFF);
     const int chan = status & 0x0F;
@@ -183,6 +202,8 @@ void BuiltinSynth::ShortMsg(DWORD msg)
 
 void BuiltinSynth::Bytes(const std::uint8_t* data, std::size_t length)
 {
+    if (impl_->rest)
+        impl_->rest->Activity();
     mididev::SplitMidiBytes(
         data, length, [this](DWORD msg) { ShortMsg(msg); },
         [this](const std::uint8_t* sysex, std::size_t n) {
@@ -202,6 +223,8 @@ void BuiltinSynth::Bytes(const std::uint8_t* data, std::size_t length)
 
 void BuiltinSynth::Reset()
 {
+    if (impl_->rest)
+        impl_->rest->Activity();
     fluid_synth_all_sounds_off(impl_->synth, -1);
     for (int chan = 0; chan < 16; ++chan) {
         fluid_synth_cc(impl_->synth, chan, 64, 0);
@@ -211,8 +234,8 @@ void BuiltinSynth::Reset()
 
 void BuiltinSynth::Render(float* left, float* right, std::size_t frames)
 {
-    if (impl_->audio)
-        return;
+    if (impl_->rest)
+        return; // plays through its audio output
     constexpr std::size_t kChunk = 4096;
     while (frames > 0) {
         const std::size_t n = frames < kChunk ? frames : kChunk;

@@ -6,7 +6,9 @@
 // soundfonts). Played through the first of FluidSynth's audio drivers that
 // opens: PulseAudio (which PipeWire desktops also serve), ALSA, JACK; never
 // the "file" driver. The MIDI output devices -1 and 0 play on it; the
-// offline form renders into a buffer for tests.
+// offline form renders into a buffer for tests. The audio output rests
+// after five seconds without a sounding voice or a message and opens again
+// at the next message (AudioRest.h).
 #pragma once
 
 #include <cstddef>
