@@ -192,5 +192,32 @@ int main(int argc, char** argv)
     };
     Save(dir, "smfsmall.png", 16, 16, [&](QPainter& p) { sheet(p, 14, 15); });
     Save(dir, "smflarge.png", 32, 32, [&](QPainter& p) { sheet(p, 28, 31); });
+
+    // The installer's picture: songs dropping into the crate, in 16 colours
+    // on a plain background (the installer fills around it with the colour
+    // of its top-left pixel).
+    QImage setup(98, 90, QImage::Format_ARGB32);
+    setup.fill(QColor(0x3b, 0x42, 0x52));
+    {
+        QPainter p(&setup);
+        p.setRenderHint(QPainter::Antialiasing);
+        Crate(p, QRectF(21, 38, 56, 48));
+        p.setPen(Qt::NoPen);
+        p.setBrush(kAccent);
+        p.drawRect(QRectF(43, 6, 12, 18));
+        QPainterPath arrow;
+        arrow.moveTo(34, 22);
+        arrow.lineTo(64, 22);
+        arrow.lineTo(49, 36);
+        arrow.closeSubpath();
+        p.drawPath(arrow);
+    }
+    const QList<QRgb> palette = {
+        qRgb(0x3b, 0x42, 0x52), qRgb(0x2e, 0x34, 0x40), qRgb(0x1e, 0x22, 0x2b), qRgb(0x4c, 0x56, 0x6a),
+        qRgb(0x88, 0xc0, 0xd0), qRgb(0x5e, 0x81, 0xac), qRgb(0xec, 0xef, 0xf4), qRgb(0x5a, 0x36, 0x12),
+        qRgb(0x7a, 0x4a, 0x1a), qRgb(0xa8, 0x6a, 0x2a), qRgb(0xc4, 0x89, 0x43), qRgb(0xe0, 0xa8, 0x5c),
+        qRgb(0x94, 0x6a, 0x40), qRgb(0x6e, 0x5a, 0x48), qRgb(0x62, 0x8a, 0x9a), qRgb(0xb0, 0xd4, 0xde),
+    };
+    setup.convertToFormat(QImage::Format_Indexed8, palette, Qt::ThresholdDither).save(dir + "/setup.png");
     return 0;
 }
