@@ -11,6 +11,7 @@ packages=(
   clang libclang-rt-14-dev
   python3 python3-mido midicsv
   xvfb xauth
+  desktop-file-utils
 )
 missing=()
 for p in "${packages[@]}"; do
