@@ -22,6 +22,7 @@ namespace tcr::setup {
 namespace {
 
 const char* const kControlId = "controlId";
+const char* const kSorted = "sortedList";
 
 QString FromUtf8(const std::string& text)
 {
@@ -178,6 +179,7 @@ QWidget* CreateControl(DialogWindow* dialog, const ControlTemplate& c, const Bas
         auto* combo = new QComboBox(dialog);
         combo->setEditable(true);
         combo->setInsertPolicy(QComboBox::NoInsert);
+        combo->setProperty(kSorted, bool(c.style & CS_SORTED));
         // The template's height includes the drop-down list.
         const int edit = combo->sizeHint().height();
         const int item = QFontMetrics(combo->font()).height() + 2;
@@ -330,7 +332,7 @@ LRESULT SendMessage(HWND control, unsigned message, WPARAM wParam, LPARAM lParam
                 return CB_ERR;
             const QString item = QString::fromUtf8(text);
             int at = combo->count();
-            for (int i = 0; i < combo->count(); ++i) {
+            for (int i = 0; combo->property(kSorted).toBool() && i < combo->count(); ++i) {
                 if (QString::compare(combo->itemText(i), item, Qt::CaseInsensitive) > 0) {
                     at = i;
                     break;

@@ -100,9 +100,10 @@ public:
     }
 
     void SetStatus(const QString& text) { status_->setText(text); }
+    // Opens the folder's parent with the folder highlighted.
     void Select(const QString& path)
     {
-        const QFileInfo folder(path);
+        const QFileInfo folder(QDir::cleanPath(path));
         files_->setDirectory(folder.absoluteDir());
         files_->selectFile(folder.absoluteFilePath());
     }
