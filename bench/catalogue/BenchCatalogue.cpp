@@ -5,6 +5,7 @@
 // artists, record by record with AddSorted as the selector rebuild does.
 //   bench_catalogue [--benchmark_filter=...] ; BENCH_DIR picks the folder of
 //   the database file (default: the temporary folder).
+#include "bench/catalogue/Words.h"
 #include "catalogue/Database.h"
 #include "catalogue/MyStringList.h"
 #include "platform/core/MessageBox.h"
@@ -20,22 +21,12 @@
 #include <unistd.h>
 
 using namespace tcr;
+using tcr::bench::Word;
 
 namespace {
 
 constexpr int Records = 100000;
 constexpr int Artists = 20000;
-
-std::string Word(std::mt19937& r, int syllables)
-{
-    static const char* const parts[] = {"ka", "lo", "mi", "ra", "den", "sto", "ne", "va", "ri", "tor",
-                                        "ba", "el", "son", "ma", "qu", "in", "ar", "do", "ze", "lu"};
-    std::string w;
-    for (int i = 0; i < syllables; ++i)
-        w += parts[r() % 20];
-    w[0] = char(w[0] - 32);
-    return w;
-}
 
 TMidiFileList Generate()
 {
