@@ -112,35 +112,50 @@ void TMidiPlayer::MatchMaker(const std::string& Text, std::string& Maker) const
         Maker = name;
 }
 
-std::string TMidiPlayer::GetMaker() const
+std::string MakerOfTexts(const std::string& copyright, const TStringList& trackNames,
+                         const TStringList& textEvents, std::string_view fileName)
 {
     std::string maker;
-    if (!FLoaded)
-        return maker;
-    // Each text that holds a key overwrites the result: the last one decides.
-    MatchMaker(FCopyright, maker);
-    for (int i = 0; i < FTrackNames->Count(); ++i)
-        MatchMaker(FTrackNames->Strings(i), maker);
-    for (int i = 0; i < FTextEvents->Count(); ++i)
-        MatchMaker(FTextEvents->Strings(i), maker);
-    if (maker.empty() && IsSoundDesignName(FileNamePart(FileName)))
+    auto match = [&](const std::string& text) {
+        if (const char* name = FindMakerName(text))
+            maker = name;
+    };
+    match(copyright);
+    for (int i = 0; i < trackNames.Count(); ++i)
+        match(trackNames.Strings(i));
+    for (int i = 0; i < textEvents.Count(); ++i)
+        match(textEvents.Strings(i));
+    if (maker.empty() && IsSoundDesignName(FileNamePart(fileName)))
         maker = "Sound Design";
     return maker;
 }
 
-std::string TMidiPlayer::GetTitle(const std::string& Maker) const
+std::string TitleOfTracks(const TStringList& trackNames, const std::string& maker)
 {
     std::string title;
-    const int names = FTrackNames->Count();
-    if (Maker == "Tune 1000") {
+    const int names = trackNames.Count();
+    if (maker == "Tune 1000") {
         if (names > 0)
-            title = FTrackNames->Strings(0).substr(0, FTrackNames->Strings(0).find(';'));
-    } else if (Maker == "Tran Tracks" && names > 1) {
-        title = FTrackNames->Strings(1);
+            title = trackNames.Strings(0).substr(0, trackNames.Strings(0).find(';'));
+    } else if (maker == "Tran Tracks" && names > 1) {
+        title = trackNames.Strings(1);
     } else if (names > 0) {
-        title = FTrackNames->Strings(0);
+        title = trackNames.Strings(0);
     }
     return CapitalizeWords(title);
+}
+
+std::string TMidiPlayer::GetMaker() const
+{
+    // Each text that holds a key overwrites the result: the last one decides.
+    if (!FLoaded)
+        return std::string();
+    return MakerOfTexts(FCopyright, *FTrackNames, *FTextEvents, FileName);
+}
+
+std::string TMidiPlayer::GetTitle(const std::string& Maker) const
+{
+    return TitleOfTracks(*FTrackNames, Maker);
 }
 
 } // namespace tcr

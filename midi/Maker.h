@@ -31,4 +31,17 @@ bool IsSoundDesignName(std::string_view name);
 // The file-name part of a path: the text after the last "/".
 std::string_view FileNamePart(std::string_view path);
 
+class TStringList;
+
+// The maker rule over a song's texts: each text that holds a key replaces
+// the answer, in the order copyright, track names, other text events; with
+// no key anywhere, a file named by the file-name rule is "Sound Design".
+std::string MakerOfTexts(const std::string& copyright, const TStringList& trackNames,
+                         const TStringList& textEvents, std::string_view fileName);
+
+// The title rule over the track names for a maker: the first track's name
+// (for "Tune 1000" up to its ";", for "Tran Tracks" the second track's
+// name instead), its words capitalised.
+std::string TitleOfTracks(const TStringList& trackNames, const std::string& maker);
+
 } // namespace tcr
