@@ -11,9 +11,9 @@
 #include "midi/MidiFile.h"
 #include "midi/MidiShared.h"
 #include "platform/core/DateTime.h"
+#include "platform/core/Paths.h"
 #include "platform/core/StringList.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -394,11 +394,11 @@ std::int64_t TInfoPass::Microseconds(std::int32_t ticks) const
 // Reads the whole file as LoadFile's stream does; False when it cannot.
 bool ReadImage(const std::string& path, std::vector<std::uint8_t>& data, std::size_t& size)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = OpenRegularFile(path);
     if (fd < 0)
         return false;
     struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    bool ok = ::fstat(fd, &st) == 0;
     size = 0;
     if (ok) {
         if (data.size() < std::size_t(st.st_size) + 1)

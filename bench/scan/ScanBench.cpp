@@ -8,8 +8,9 @@
 // files per second and the ratio of each scan to the plain walk.
 #include "catalogue/FolderScan.h"
 #include "catalogue/ScanReadAhead.h"
+#include "midi/Midiplay.h"
 #include "midi/SongReader.h"
-#include "tests/reader/SongGen.h"
+#include "tests/support/SongGen.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -27,6 +28,19 @@
 using namespace tcr;
 
 namespace {
+
+// Reads through a player, as the properties dialog does, for comparison.
+class TPlayerReader final : public TSongReader {
+public:
+    TSongInfo Read(const std::string& path, bool withTitle) override
+    {
+        const bool ok = player_.LoadFile(path);
+        return SongInfoOf(player_, ok, withTitle);
+    }
+
+private:
+    TMidiPlayer player_;
+};
 
 double Seconds(const std::function<void()>& f)
 {
@@ -157,7 +171,7 @@ int main(int argc, char** argv)
     Result r;
     const double player = Best(3, [&] {
         TMidiFileList db;
-        r = Scan<TPlayerSongReader>(db, root, 0);
+        r = Scan<TPlayerReader>(db, root, 0);
     });
     Print("scan through a player, reading alone", player, files, walk);
     const double alone = Best(3, [&] {
