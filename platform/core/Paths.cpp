@@ -4,6 +4,7 @@
 #include "platform/core/Exceptions.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -173,6 +174,24 @@ std::string ProgramFolder()
 {
     const std::string exe = ProgramFile();
     return exe.empty() ? std::string("./") : ExtractFilePath(exe);
+}
+
+bool RenameNoReplace(const std::string& from, const std::string& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return false;
+    // No RENAME_NOREPLACE here: a new link fails when the name is taken.
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return false;
+    if (::unlink(from.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(to.c_str());
+        errno = err;
+        return false;
+    }
+    return true;
 }
 
 } // namespace tcr

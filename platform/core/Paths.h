@@ -44,6 +44,12 @@ int OpenRegularFile(const std::string& path);
 // when there is no such file. A read error after opening raises EInOutError.
 bool ReadWholeFile(const std::string& path, std::string& data, int* openError = nullptr);
 
+// Renames From to To, never replacing a file that is at To already
+// (renameat2 with RENAME_NOREPLACE; where the file system lacks it, a hard
+// link and the removal of the old name). False with errno set when it
+// cannot (EEXIST when To is taken).
+bool RenameNoReplace(const std::string& from, const std::string& to);
+
 // With a trailing separator.
 std::string ConfigFolder();
 std::string ProgramFolder();

@@ -150,6 +150,23 @@ TEST(Paths, ReplacementsKeepTheModeFollowTheUsersLinksAndLeaveNothingBehind)
     ::close(fb);
 }
 
+TEST(Paths, RenameNeverReplacesAnExistingFile)
+{
+    test::TempDir dir;
+    test::WriteAll(dir / "a.mid", "song a");
+    test::WriteAll(dir / "b.mid", "song b");
+    errno = 0;
+    EXPECT_FALSE(RenameNoReplace(dir / "a.mid", dir / "b.mid"));
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(test::ReadAll(dir / "a.mid"), "song a");
+    EXPECT_EQ(test::ReadAll(dir / "b.mid"), "song b");
+    EXPECT_TRUE(RenameNoReplace(dir / "a.mid", dir / "A.mid"));
+    EXPECT_FALSE(FileExists(dir / "a.mid"));
+    EXPECT_EQ(test::ReadAll(dir / "A.mid"), "song a");
+    EXPECT_FALSE(RenameNoReplace(dir / "gone.mid", dir / "c.mid"));
+    EXPECT_EQ(errno, ENOENT);
+}
+
 TEST(Paths, OnlyRegularFilesAreOpenedForReadingAndNothingBlocks)
 {
     test::TempDir dir;
