@@ -1,8 +1,8 @@
 #include "app/FileListModel.h"
 
 #include "app/MainTunecrate.h"
-#include "app/QtText.h"
 #include "platform/core/DateTime.h"
+#include "platform/qt/QtText.h"
 
 #include <QFont>
 #include <QListView>
@@ -52,6 +52,30 @@ void FileListModel::SetRows(std::vector<TMidiFile*> rows)
     beginResetModel();
     rows_ = std::move(rows);
     endResetModel();
+}
+
+void FileListModel::RemoveRecords(const TRecordSet& freed)
+{
+    if (freed.All()) {
+        SetRows({});
+        return;
+    }
+    // From the end, one run of neighbouring rows at a time: the other rows
+    // keep their selection and the view its scroll position.
+    int row = static_cast<int>(rows_.size()) - 1;
+    while (row >= 0) {
+        if (!freed.Contains(rows_[row])) {
+            --row;
+            continue;
+        }
+        int first = row;
+        while (first > 0 && freed.Contains(rows_[first - 1]))
+            --first;
+        beginRemoveRows({}, first, row);
+        rows_.erase(rows_.begin() + first, rows_.begin() + row + 1);
+        endRemoveRows();
+        row = first - 1;
+    }
 }
 
 TMidiFile* FileListModel::Record(int row) const

@@ -22,6 +22,8 @@ public:
     explicit FileListModel(QObject* parent = nullptr);
 
     void SetRows(std::vector<TMidiFile*> rows);
+    // Removes the rows of records about to be freed.
+    void RemoveRecords(const TRecordSet& freed);
     const std::vector<TMidiFile*>& Rows() const { return rows_; }
     TMidiFile* Record(int row) const;
     // Repaints the given rows (after their records changed in place).

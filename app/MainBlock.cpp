@@ -70,9 +70,10 @@ int MainBlock(int argc, char** argv)
     InitialiseApplication(app);
 
     // The splash: the about box with its progress bar.
-    auto about = std::make_unique<TAboutDlg>();
+    TAboutHost host;
+    host.BuildDate = ProgramFileDate();
+    auto about = std::make_unique<TAboutDlg>(std::move(host));
     about->SetSplashMode(true);
-    about->BuildDate = ProgramFileDate();
     about->show();
     about->repaint();
     QCoreApplication::processEvents();
@@ -81,7 +82,7 @@ int MainBlock(int argc, char** argv)
     args.removeFirst();
     auto main = std::make_unique<TMainTunecrate>(args, about.get());
     MainTunecrate = main.get();
-    about->EnableMainWindow = [w = main.get()](bool on) { w->SetFormEnabled(on); };
+    about->Host.EnableMainWindow = [w = main.get()](bool on) { w->SetFormEnabled(on); };
 
     std::unique_ptr<SingleInstanceServer> server;
     if (!develop) {
@@ -93,7 +94,7 @@ int MainBlock(int argc, char** argv)
     const int rc = app.exec();
 
     server.reset();
-    about->EnableMainWindow = nullptr;
+    about->Host.EnableMainWindow = nullptr;
     MainTunecrate = nullptr;
     main.reset();
     about.reset();

@@ -3,8 +3,8 @@
 #include "app/Browser.h"
 #include "app/FileListModel.h"
 #include "app/MainTunecrate.h"
-#include "app/QtText.h"
 #include "platform/core/Cursor.h"
+#include "platform/qt/QtText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -237,7 +237,7 @@ void TMainTunecrate::HeaderSectionClick(int column)
     if (column < 0 || column > 11)
         return;
     SortColumn = column;
-    SortRecords(Database, column);
+    Catalogue.Sort(column);
     if (SelKind() == skFindResult) {
         SortRecords(FindResults, column);
         ShowFindResult(false);

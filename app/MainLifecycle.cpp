@@ -5,12 +5,12 @@
 #include "app/FileListModel.h"
 #include "app/HintRoute.h"
 #include "app/MainTunecrate.h"
-#include "app/QtText.h"
 #include "app/Settings.h"
 #include "controls/SlidePan.h"
 #include "controls/Timeslid.h"
 #include "controls/dragpan.h"
 #include "dialogs/about.h"
+#include "midi/Midiplay.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/IniFile.h"
@@ -19,10 +19,7 @@
 #include "platform/core/Progress.h"
 #include "platform/core/Text.h"
 #include "platform/qt/QtFileDialogService.h"
-
-#ifdef TCR95_HAVE_PLAYER
-#include "midi/Midiplay.h"
-#endif
+#include "platform/qt/QtText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -67,8 +64,6 @@ private:
     int shown_ = -1;
 };
 
-const char* const kSections[3] = {"CopyHistory", "MoveHistory", "ZipHistory"};
-
 QRect PrimaryScreen()
 {
     if (QScreen* s = QGuiApplication::primaryScreen())
@@ -84,9 +79,9 @@ QWidget* TMainTunecrate::BoxOwner() const
     return const_cast<TMainTunecrate*>(this);
 }
 
-void TMainTunecrate::ReadDatabaseName(const QStringList& args)
+void TMainTunecrate::ReadDatabaseName(const TIniFile& ini, const QStringList& args)
 {
-    DatabaseName = IniFile->ReadString("General", "LastDatabase", ProgramPath + "Untitled.dat");
+    DatabaseName = ini.ReadString("General", "LastDatabase", ProgramPath + "Untitled.dat");
     if (!args.isEmpty()) {
         // The first argument keeps its case; only the extension is compared
         // without regard to case.
@@ -98,20 +93,19 @@ void TMainTunecrate::ReadDatabaseName(const QStringList& args)
 
 void TMainTunecrate::FormCreate()
 {
-    // 1-4: settings object, program folder, hints.
+    // The settings file, the program folder and the hint route.
     IniFile = std::make_unique<TIniFile>(SettingsFileName());
     ProgramPath = ToPath(ProgramDir.isEmpty() ? QCoreApplication::applicationDirPath() + "/" : ProgramDir);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     SetHintHandler([this](const QString& hint) { ApplicationHint(hint); });
 
-    // 5: pictures.
     BmpPlay = QPixmap(":/app/play.png");
     BmpPause = QPixmap(":/app/pause.png");
     BmpMixer = QPixmap(":/app/mixer.png");
     BmpSmfSmall = QPixmap(":/app/smfsmall.png");
     BmpSmfLarge = QPixmap(":/app/smflarge.png");
 
-    // 6: lists.
+    // The device, type and selector lists.
     GetMidiInDevices(MidiInDevices);
     GetMidiOutDevices(MidiOutDevices);
     Artists.HeadCount = 2;
@@ -119,142 +113,221 @@ void TMainTunecrate::FormCreate()
     for (const char* t : {"GM", "GS", "XG", "Karaoke", "SoftKaraoke", "None of above"})
         TypeNames.Add(t);
 
-    // 7.
+    // The start-up stamp that new records get as their scan date.
     StartupStamp = DateTimeToFileDate(Now());
     MarkerText.clear();
     SortColumn = -1;
     CurrentSong = nullptr;
 
-    // 8.
-    DriveAlias = IniFile->ReadBool("General", "DriveAlias", false);
-    DriveFrom = ReadRanged(*IniFile, "General", "DriveFrom", 99, 0, 255);
-    DriveTo = ReadRanged(*IniFile, "General", "DriveTo", 99, 0, 255);
+    // The settings of creation: drive alias, the database's name, the
+    // media-only switch, the karaoke pop-up and the window's place.
+    {
+        TSettingsTable t;
+        DeclareSettings(t);
+        t.Read(*IniFile, kReadAtCreation);
+    }
 
-    // 9-11: the database.
-    ReadDatabaseName(args_);
+    // The database, with the splash's progress bar.
     {
         SplashProgress progress(splash_ ? splash_->Progress : nullptr);
-        PartialLoad = !LoadDatabase(static_cast<QWidget*>(BoxOwner()), DatabaseName, Database, 100, &progress);
+        PartialLoad = !Catalogue.Load([&](RecordList& records) {
+            return LoadDatabase(static_cast<QWidget*>(BoxOwner()), DatabaseName, records, 100, &progress);
+        });
     }
     miSave->setEnabled(ExtractFileName(DatabaseName) != "Untitled.dat");
 
-    // 12-13.
     RebuildSelectorLists();
     UpdateCaption();
-
-    // 14-17: window place.
-    MediaOnly = IniFile->ReadBool("General", "MediaOnly", false);
-    KaraokeAutoPopup = IniFile->ReadBool("Karaoke", "AutoPopup", true);
-    const QRect screen = PrimaryScreen();
-    const int left = IniFile->ReadInteger("MainTunecrate", "Left", (screen.width() - 600) / 2);
-    const int top = IniFile->ReadInteger("MainTunecrate", "Top", (screen.height() - 400) / 2);
-    const int width = ReadRanged(*IniFile, "MainTunecrate", "Width", 600, 150, 32000);
-    NormalHeight = ReadRanged(*IniFile, "MainTunecrate", "NormalHeight", 400, 200, 32000);
-    const bool maximised = IniFile->ReadInteger("MainTunecrate", "State", 0) != 0;
-    MediaOnlyWidth = ReadRanged(*IniFile, "MediaOnly", "Width", width, 150, 32000);
-    MediaOnlyTop = IniFile->ReadInteger("MediaOnly", "Top", top);
-    MediaOnlyLeft = IniFile->ReadInteger("MediaOnly", "Left", left);
-    setGeometry(left, top, width, NormalHeight);
-    if (maximised)
-        setWindowState(windowState() | Qt::WindowMaximized);
     // The media-only switch is not part of this window yet: MediaOnly is
     // kept as read and written back unchanged.
 }
 
+void TMainTunecrate::ReadWindowPlace(const TIniFile& ini)
+{
+    const QRect screen = PrimaryScreen();
+    const int left = ini.ReadInteger("MainTunecrate", "Left", (screen.width() - 600) / 2);
+    const int top = ini.ReadInteger("MainTunecrate", "Top", (screen.height() - 400) / 2);
+    const int width = ReadRanged(ini, "MainTunecrate", "Width", 600, 150, 32000);
+    NormalHeight = ReadRanged(ini, "MainTunecrate", "NormalHeight", 400, 200, 32000);
+    const bool maximised = ini.ReadInteger("MainTunecrate", "State", 0) != 0;
+    MediaOnlyWidth = ReadRanged(ini, "MediaOnly", "Width", width, 150, 32000);
+    MediaOnlyTop = ini.ReadInteger("MediaOnly", "Top", top);
+    MediaOnlyLeft = ini.ReadInteger("MediaOnly", "Left", left);
+    setGeometry(left, top, width, NormalHeight);
+    if (maximised)
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TMainTunecrate::WriteWindowPlace(TIniFile& ini) const
+{
+    const QRect place = geometry();
+    if (isMaximized()) {
+        ini.WriteInteger("MainTunecrate", "State", 1);
+    } else if (!isMinimized()) {
+        ini.WriteInteger("MainTunecrate", "State", 0);
+        ini.WriteInteger("MainTunecrate", "Left", place.left());
+        ini.WriteInteger("MainTunecrate", "Top", place.top());
+        ini.WriteInteger("MainTunecrate", "Width", place.width());
+        ini.WriteInteger("MainTunecrate", "NormalHeight", place.height());
+    }
+    ini.WriteInteger("MediaOnly", "Width", MediaOnlyWidth);
+    ini.WriteInteger("MediaOnly", "Top", MediaOnlyTop);
+    ini.WriteInteger("MediaOnly", "Left", MediaOnlyLeft);
+}
+
+void TMainTunecrate::DeclareSettings(TSettingsTable& t)
+{
+    // Defaults that depend on the screen and the window are taken when the
+    // table is declared: at creation, at showing and at the close.
+    constexpr int C = kReadAtCreation, S = kReadAtShowing, Never = TSettingsTable::Never;
+    const QRect screen = PrimaryScreen();
+    const std::string& prog = ProgramPath;
+
+    // The custom selector texts in file order; the section is erased before
+    // they are written, so a shorter list leaves no old keys behind.
+    t.Hand(
+        S,
+        [this](const TIniFile& ini) {
+            CustomList.Clear();
+            ReadSectionLines(ini, "CustomList", CustomList);
+        },
+        [this](TIniFile& ini) {
+            ini.EraseSection("CustomList");
+            for (int i = 0; i < CustomList.Count(); ++i)
+                ini.WriteString("CustomList", std::to_string(i), CustomList[i]);
+        });
+    // LogOptions and ExpOptions stay as the file holds them.
+    for (int i = 0; i < 12; ++i)
+        t.Int(S, "FileList", "ColWidth" + std::to_string(i), ColWidths[i], 50, 1, 10000);
+    t.Int(
+         S, "FileList", "Position12", [this] { return position12_; },
+         [this](int v) {
+             position12_ = v;
+             FileScroll->setValue(v);
+             FileScrollChange(v);
+         },
+         0, 0, 11)
+        .ReadOnly();
+    t.Int(
+        S, "SelList", "Width", [this] { return PnlSelect->width(); },
+        [this](int v) { PnlSelect->resize(v, PnlSelect->height()); }, 128, 4, 10000);
+    // The histories: keys 0 to 4 read, empty values skipped; the section is
+    // erased before writing, or a key left from a longer history would come
+    // back as a duplicate entry at the next start.
+    for (auto [section, list] : {std::pair{"CopyHistory", &CopyHistory}, std::pair{"MoveHistory", &MoveHistory},
+                                 std::pair{"ZipHistory", &ZipHistory}}) {
+        t.Hand(
+            S,
+            [section, list](const TIniFile& ini) {
+                list->Clear();
+                for (int k = 0; k <= 4; ++k) {
+                    const std::string v = ini.ReadString(section, std::to_string(k), "");
+                    if (!v.empty())
+                        list->Add(v);
+                }
+            },
+            [section, list](TIniFile& ini) {
+                ini.EraseSection(section);
+                for (int k = 0; k < list->Count(); ++k)
+                    ini.WriteString(section, std::to_string(k), (*list)[k]);
+            });
+    }
+    t.Hand(
+        C, [this](const TIniFile& ini) { ReadWindowPlace(ini); }, [this](TIniFile& ini) { WriteWindowPlace(ini); });
+    t.Bool(C, "Karaoke", "AutoPopup", KaraokeAutoPopup, true);
+
+    t.Text(S, "General", "ScanPath", ScanPath, prog);
+    t.Text(S, "General", "ExportPath", ExportPath, prog);
+    t.Text(S, "General", "ImportPath", ImportPath, prog);
+    t.Text(S, "General", "LyricPath", LyricPath, prog);
+    t.Text(S, "General", "PlayListPath", PlayListPath, prog);
+    t.Text(S, "General", "DatPath", DatPath, prog);
+    // The database named on the command line wins over the last one.
+    t.Hand(
+        C, [this](const TIniFile& ini) { ReadDatabaseName(ini, args_); },
+        [this](TIniFile& ini) { ini.WriteString("General", "LastDatabase", DatabaseName); });
+    // The find result is empty at start: kind 1 comes back as "All".
+    t.Int(
+        S, "General", "SelCombo", [this] { return SelCombo->currentIndex(); },
+        [this](int kind) {
+            SelCombo->setCurrentIndex(kind == 1 ? 0 : kind);
+            SelComboChange(nullptr);
+        },
+        0, 0, 6);
+    t.Int(
+        S, "General", "SelList", [this] { return SelList->currentRow(); },
+        [this](int row) {
+            SelList->setCurrentRow(row >= 0 && row < SelList->count() ? row : -1);
+            SelListClick();
+        },
+        0);
+    t.Text(Never, "General", "ProgramPath", ProgramPath, "");
+    t.Bool(C, "General", "MediaOnly", MediaOnly, false);
+    t.Int(
+        S, "General", "MediaPosition", [this] { return MediaPosition; },
+        [this](int v) {
+            MediaPosition = v;
+            PnlMedia->SetPosition(v);
+        },
+        0, 0, 2);
+    t.Int(
+        S, "General", "SliderMode", [this] { return Locator->SliderMode() == TSliderMode::smMeasure ? 1 : 0; },
+        [this](int v) { Locator->SetSliderMode(v == 1 ? TSliderMode::smMeasure : TSliderMode::smTime); }, 0, 0, 1);
+    t.Bool(C, "General", "DriveAlias", DriveAlias, false);
+    t.Int(C, "General", "DriveFrom", DriveFrom, 99, 0, 255);
+    t.Int(C, "General", "DriveTo", DriveTo, 99, 0, 255);
+
+    t.Text(S, "External", "SeqExe", SeqExe, "");
+    t.Bool(S, "External", "SeqAuto", SeqAuto, true);
+
+    t.Int(S, "Midi", "Synth", PlayerCfg.Synth, 1, 0, 255);
+    t.Int(S, "Midi", "MidiInDev", MidiInDev, 1, 0, 255);
+    t.Int(S, "Midi", "MidiOutDev", MidiOutDev, -1, -1, 255);
+    // The ports open at showing, after their numbers are read; the menu
+    // items' ticks say which are open at the close.
+    t.Hand(
+        S, [this](const TIniFile& ini) { OpenMidiPorts(ini); },
+        [this](TIniFile& ini) {
+            ini.WriteBool("Midi", "EnableOut", miEnableOutput->isChecked());
+            ini.WriteBool("Midi", "EnableIn", miEnableInput->isChecked());
+        });
+    t.Int(S, "Midi", "ResetMode", ResetMode, 0, 0, 4);
+    t.Int(S, "Midi", "DrumChannel", PlayerCfg.DrumChannel, 9, 0, 15);
+    t.Int(S, "Midi", "MelodyChannel", MelodyChannel, 3, 0, 15);
+    t.Int(S, "Midi", "IntroTime", IntroTime, 10, 1, 3600);
+    t.Bool(S, "Midi", "AutoPlay", AutoPlay, true);
+    for (auto [key, button] : {std::pair{"IntroScan", btnIntro}, std::pair{"Repeat", btnRepeat},
+                               std::pair{"Random", btnRandom}}) {
+        t.Bool(
+            S, "Midi", key, [b = button] { return b->isChecked(); }, [b = button](bool v) { b->setChecked(v); },
+            false);
+    }
+    for (int i = 0; i < 16; ++i)
+        t.Int(S, "SynthHistory", std::to_string(i), SynthHistory[i], 1, 0, 255);
+    t.Bool(S, "DrumMap", "Enable", PlayerCfg.EnableDrumMap, true);
+    for (int i = 0; i < 128; ++i)
+        t.Int(S, "DrumMap", std::to_string(i), PlayerCfg.DrumMap[i], i, 0, 127);
+    t.Int(S, "Metronome", "Note1", PlayerCfg.MetroNote, 30, 0, 127);
+    t.Int(S, "Metronome", "Note2", PlayerCfg.MetroNote2, 32, 0, 127);
+    t.Int(S, "Metronome", "Vol1", PlayerCfg.MetroVol, 127, 0, 127);
+    t.Int(S, "Metronome", "Vol2", PlayerCfg.MetroVol2, 100, 0, 127);
+    t.Int(S, "Metronome", "When", MetroWhen, 1, 0, 2);
+    // The mixer window's place, kept for it between runs.
+    t.Int(S, "Mixer", "Left", MixerLeft, (screen.width() - width()) / 2);
+    t.Int(S, "Mixer", "Top", MixerTop, screen.height() / 2);
+}
+
 void TMainTunecrate::FormShow()
 {
-    // 2-4: columns.
-    for (int i = 0; i < 12; ++i)
-        ColWidths[i] = ReadRanged(*IniFile, "FileList", "ColWidth" + std::to_string(i), 50, 1, 10000);
-    position12_ = ReadRanged(*IniFile, "FileList", "Position12", 0, 0, 11);
-    FileScroll->setValue(position12_);
-    FileScrollChange(position12_);
-
-    // 5: histories, empty values skipped.
-    TStringList* histories[3] = {&CopyHistory, &MoveHistory, &ZipHistory};
-    for (int h = 0; h < 3; ++h) {
-        histories[h]->Clear();
-        for (int k = 0; k <= 4; ++k) {
-            const std::string v = IniFile->ReadString(kSections[h], std::to_string(k), "");
-            if (!v.empty())
-                histories[h]->Add(v);
-        }
+    {
+        TSettingsTable t;
+        DeclareSettings(t);
+        t.Read(*IniFile, kReadAtShowing);
     }
-
-    // 6: the custom selector texts, in file order.
-    ReadSectionLines(*IniFile, "CustomList", CustomList);
-
-    // 7.
-    const int selWidth = ReadRanged(*IniFile, "SelList", "Width", 128, 4, 10000);
-    PnlSelect->resize(selWidth, PnlSelect->height());
-
-    // 9: file-dialog folders.
-    ScanPath = IniFile->ReadString("General", "ScanPath", ProgramPath);
-    ExportPath = IniFile->ReadString("General", "ExportPath", ProgramPath);
-    ImportPath = IniFile->ReadString("General", "ImportPath", ProgramPath);
-    LyricPath = IniFile->ReadString("General", "LyricPath", ProgramPath);
-    PlayListPath = IniFile->ReadString("General", "PlayListPath", ProgramPath);
-    DatPath = IniFile->ReadString("General", "DatPath", ProgramPath);
-
-    // 10.
-    Locator->SetSliderMode(ReadRanged(*IniFile, "General", "SliderMode", 0, 0, 1) == 1 ? TSliderMode::smMeasure
-                                                                                          : TSliderMode::smTime);
-
-    // 11-12: the selector.
-    int kind = ReadRanged(*IniFile, "General", "SelCombo", 0, 0, 6);
-    if (kind == 1)
-        kind = 0; // the find result is empty at start
-    SelCombo->setCurrentIndex(kind);
-    SelComboChange(nullptr);
-    const int selIndex = IniFile->ReadInteger("General", "SelList", 0);
-    if (selIndex >= 0 && selIndex < SelList->count())
-        SelList->setCurrentRow(selIndex);
-    else
-        SelList->setCurrentRow(-1);
-    SelListClick();
-
-    // 13-14.
-    SeqExe = IniFile->ReadString("External", "SeqExe", "");
-    SeqAuto = IniFile->ReadBool("External", "SeqAuto", true);
-    PlayerCfg.Synth = ReadRanged(*IniFile, "Midi", "Synth", 1, 0, 255);
-    MidiOutDev = ReadRanged(*IniFile, "Midi", "MidiOutDev", -1, -1, 255);
-    MidiInDev = ReadRanged(*IniFile, "Midi", "MidiInDev", 1, 0, 255);
-    ResetMode = ReadRanged(*IniFile, "Midi", "ResetMode", 0, 0, 4);
-
-    // 15: the ports.
-    OpenMidiPorts();
-
-    // 16-19.
-    PlayerCfg.DrumChannel = ReadRanged(*IniFile, "Midi", "DrumChannel", 9, 0, 15);
-    MelodyChannel = ReadRanged(*IniFile, "Midi", "MelodyChannel", 3, 0, 15);
-    IntroTime = ReadRanged(*IniFile, "Midi", "IntroTime", 10, 1, 3600);
-    AutoPlay = IniFile->ReadBool("Midi", "AutoPlay", true);
-    btnIntro->setChecked(IniFile->ReadBool("Midi", "IntroScan", false));
-    btnRepeat->setChecked(IniFile->ReadBool("Midi", "Repeat", false));
-    btnRandom->setChecked(IniFile->ReadBool("Midi", "Random", false));
-    for (int i = 0; i < 16; ++i)
-        SynthHistory[i] = ReadRanged(*IniFile, "SynthHistory", std::to_string(i), 1, 0, 255);
-    PlayerCfg.EnableDrumMap = IniFile->ReadBool("DrumMap", "Enable", true);
-    for (int i = 0; i < 128; ++i)
-        PlayerCfg.DrumMap[i] = ReadRanged(*IniFile, "DrumMap", std::to_string(i), i, 0, 127);
-    PlayerCfg.MetroNote = ReadRanged(*IniFile, "Metronome", "Note1", 30, 0, 127);
-    PlayerCfg.MetroNote2 = ReadRanged(*IniFile, "Metronome", "Note2", 32, 0, 127);
-    PlayerCfg.MetroVol = ReadRanged(*IniFile, "Metronome", "Vol1", 127, 0, 127);
-    PlayerCfg.MetroVol2 = ReadRanged(*IniFile, "Metronome", "Vol2", 100, 0, 127);
-    MetroWhen = ReadRanged(*IniFile, "Metronome", "When", 1, 0, 2);
     PushPlayerSettings();
-
-    // 20: the mixer window's place.
-    const QRect screen = PrimaryScreen();
-    MixerLeft = IniFile->ReadInteger("Mixer", "Left", (screen.width() - width()) / 2);
-    MixerTop = IniFile->ReadInteger("Mixer", "Top", screen.height() / 2);
-
-    // 21-22.
-    MediaPosition = ReadRanged(*IniFile, "General", "MediaPosition", 0, 0, 2);
-    PnlMedia->SetPosition(MediaPosition);
     IniFile.reset();
 
-    // 23-24: the splash goes, which enables the window.
+    // The splash goes, which enables the window.
     if (splash_) {
         splash_->close();
         splash_->SetSplashMode(false);
@@ -264,22 +337,17 @@ void TMainTunecrate::FormShow()
     ApplyResetMode();
 }
 
-void TMainTunecrate::OpenMidiPorts()
+void TMainTunecrate::OpenMidiPorts(const TIniFile& ini)
 {
-    const bool enableOut = IniFile->ReadBool("Midi", "EnableOut", true);
-    const bool enableIn = IniFile->ReadBool("Midi", "EnableIn", true);
+    const bool enableOut = ini.ReadBool("Midi", "EnableOut", true);
+    const bool enableIn = ini.ReadBool("Midi", "EnableIn", true);
     miEnableOutput->setChecked(false);
     miEnableInput->setChecked(false);
     if (!enableOut)
         return;
     auto tryOpen = [this](bool output) {
         try {
-#ifdef TCR95_HAVE_PLAYER
-            return Player && (output ? Player->OpenOutput(MidiOutDev) : Player->OpenInput(MidiInDev));
-#else
-            (void)output;
-            return false;
-#endif
+            return output ? Player->OpenOutput(MidiOutDev) : Player->OpenInput(MidiInDev);
         } catch (const std::exception&) {
             return false;
         }
@@ -306,9 +374,6 @@ void TMainTunecrate::OpenMidiPorts()
 
 void TMainTunecrate::PushPlayerSettings()
 {
-#ifdef TCR95_HAVE_PLAYER
-    if (!Player)
-        return;
     Player->SetSynth(PlayerCfg.Synth);
     Player->SetDrumChannel(static_cast<std::uint8_t>(PlayerCfg.DrumChannel));
     Player->SetEnableDrumMap(PlayerCfg.EnableDrumMap);
@@ -318,14 +383,10 @@ void TMainTunecrate::PushPlayerSettings()
     Player->SetMetroNote2(static_cast<std::uint8_t>(PlayerCfg.MetroNote2));
     Player->SetMetroVol(static_cast<std::uint8_t>(PlayerCfg.MetroVol));
     Player->SetMetroVol2(static_cast<std::uint8_t>(PlayerCfg.MetroVol2));
-#endif
 }
 
 void TMainTunecrate::PullPlayerSettings()
 {
-#ifdef TCR95_HAVE_PLAYER
-    if (!Player)
-        return;
     PlayerCfg.Synth = Player->Synth();
     PlayerCfg.DrumChannel = Player->DrumChannel();
     PlayerCfg.EnableDrumMap = Player->EnableDrumMap();
@@ -335,20 +396,15 @@ void TMainTunecrate::PullPlayerSettings()
     PlayerCfg.MetroNote2 = Player->MetroNote2();
     PlayerCfg.MetroVol = Player->MetroVol();
     PlayerCfg.MetroVol2 = Player->MetroVol2();
-#endif
 }
 
 void TMainTunecrate::ApplyResetMode()
 {
     const bool mute = ResetMode != 3;
     PlayerCfg.MuteGMReset = PlayerCfg.MuteGSReset = PlayerCfg.MuteXGReset = mute;
-#ifdef TCR95_HAVE_PLAYER
-    if (Player) {
-        Player->SetMuteGMReset(mute);
-        Player->SetMuteGSReset(mute);
-        Player->SetMuteXGReset(mute);
-    }
-#endif
+    Player->SetMuteGMReset(mute);
+    Player->SetMuteGSReset(mute);
+    Player->SetMuteXGReset(mute);
 }
 
 bool TMainTunecrate::SaveDatabaseAs()
@@ -432,10 +488,7 @@ bool TMainTunecrate::FormClose()
 {
     if (!QuitNoSave && !SaveOnClose())
         return false;
-#ifdef TCR95_HAVE_PLAYER
-    if (Player)
-        Player->Stop(false);
-#endif
+    Player->Stop(false);
     WriteSettings();
     return true;
 }
@@ -446,83 +499,11 @@ void TMainTunecrate::WriteSettings()
     IniFile = std::make_unique<TIniFile>(file);
     TIniFile& ini = *IniFile;
     PullPlayerSettings();
-
-    ini.EraseSection("CustomList");
-    for (int i = 0; i < CustomList.Count(); ++i)
-        ini.WriteString("CustomList", std::to_string(i), CustomList[i]);
-    // LogOptions and ExpOptions stay as the file holds them.
-    for (int i = 0; i < 12; ++i)
-        ini.WriteInteger("FileList", "ColWidth" + std::to_string(i), ColWidths[i]);
-    ini.WriteInteger("SelList", "Width", PnlSelect->width());
-    const TStringList* histories[3] = {&CopyHistory, &MoveHistory, &ZipHistory};
-    for (int h = 0; h < 3; ++h) {
-        // Erased first: a key left from a longer history would come back
-        // as a duplicate entry at the next start.
-        ini.EraseSection(kSections[h]);
-        for (int k = 0; k < histories[h]->Count(); ++k)
-            ini.WriteString(kSections[h], std::to_string(k), (*histories[h])[k]);
+    {
+        TSettingsTable t;
+        DeclareSettings(t);
+        t.Write(ini);
     }
-
-    const QRect place = geometry();
-    if (isMaximized()) {
-        ini.WriteInteger("MainTunecrate", "State", 1);
-    } else if (!isMinimized()) {
-        ini.WriteInteger("MainTunecrate", "State", 0);
-        ini.WriteInteger("MainTunecrate", "Left", place.left());
-        ini.WriteInteger("MainTunecrate", "Top", place.top());
-        ini.WriteInteger("MainTunecrate", "Width", place.width());
-        ini.WriteInteger("MainTunecrate", "NormalHeight", place.height());
-    }
-    ini.WriteInteger("MediaOnly", "Width", MediaOnlyWidth);
-    ini.WriteInteger("MediaOnly", "Top", MediaOnlyTop);
-    ini.WriteInteger("MediaOnly", "Left", MediaOnlyLeft);
-    ini.WriteBool("Karaoke", "AutoPopup", KaraokeAutoPopup);
-
-    ini.WriteString("General", "ScanPath", ScanPath);
-    ini.WriteString("General", "ExportPath", ExportPath);
-    ini.WriteString("General", "ImportPath", ImportPath);
-    ini.WriteString("General", "LyricPath", LyricPath);
-    ini.WriteString("General", "PlayListPath", PlayListPath);
-    ini.WriteString("General", "DatPath", DatPath);
-    ini.WriteString("General", "LastDatabase", DatabaseName);
-    ini.WriteInteger("General", "SelCombo", SelCombo->currentIndex());
-    ini.WriteInteger("General", "SelList", SelList->currentRow());
-    ini.WriteString("General", "ProgramPath", ProgramPath);
-    ini.WriteBool("General", "MediaOnly", MediaOnly);
-    ini.WriteInteger("General", "MediaPosition", MediaPosition);
-    ini.WriteInteger("General", "SliderMode", Locator->SliderMode() == TSliderMode::smMeasure ? 1 : 0);
-    ini.WriteBool("General", "DriveAlias", DriveAlias);
-    ini.WriteInteger("General", "DriveFrom", DriveFrom);
-    ini.WriteInteger("General", "DriveTo", DriveTo);
-
-    ini.WriteString("External", "SeqExe", SeqExe);
-    ini.WriteBool("External", "SeqAuto", SeqAuto);
-
-    ini.WriteInteger("Midi", "Synth", PlayerCfg.Synth);
-    ini.WriteInteger("Midi", "MidiInDev", MidiInDev);
-    ini.WriteInteger("Midi", "MidiOutDev", MidiOutDev);
-    ini.WriteBool("Midi", "EnableOut", miEnableOutput->isChecked());
-    ini.WriteBool("Midi", "EnableIn", miEnableInput->isChecked());
-    ini.WriteInteger("Midi", "ResetMode", ResetMode);
-    ini.WriteInteger("Midi", "DrumChannel", PlayerCfg.DrumChannel);
-    ini.WriteInteger("Midi", "MelodyChannel", MelodyChannel);
-    ini.WriteInteger("Midi", "IntroTime", IntroTime);
-    ini.WriteBool("Midi", "AutoPlay", AutoPlay);
-    ini.WriteBool("Midi", "IntroScan", btnIntro->isChecked());
-    ini.WriteBool("Midi", "Repeat", btnRepeat->isChecked());
-    ini.WriteBool("Midi", "Random", btnRandom->isChecked());
-    for (int i = 0; i < 16; ++i)
-        ini.WriteInteger("SynthHistory", std::to_string(i), SynthHistory[i]);
-    ini.WriteBool("DrumMap", "Enable", PlayerCfg.EnableDrumMap);
-    for (int i = 0; i < 128; ++i)
-        ini.WriteInteger("DrumMap", std::to_string(i), PlayerCfg.DrumMap[i]);
-    ini.WriteInteger("Metronome", "Note1", PlayerCfg.MetroNote);
-    ini.WriteInteger("Metronome", "Note2", PlayerCfg.MetroNote2);
-    ini.WriteInteger("Metronome", "Vol1", PlayerCfg.MetroVol);
-    ini.WriteInteger("Metronome", "Vol2", PlayerCfg.MetroVol2);
-    ini.WriteInteger("Metronome", "When", MetroWhen);
-    ini.WriteInteger("Mixer", "Left", MixerLeft);
-    ini.WriteInteger("Mixer", "Top", MixerTop);
 
     try {
         ini.UpdateFile();

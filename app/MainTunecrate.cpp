@@ -3,19 +3,22 @@
 
 #include "app/FileListModel.h"
 #include "app/HintRoute.h"
-#include "app/QtText.h"
+#include "app/MainBlock.h"
+#include "app/PlayerEvents.h"
 #include "controls/AlignLayout.h"
+#include "controls/FormKit.h"
 #include "controls/SlidePan.h"
 #include "controls/Timeslid.h"
 #include "controls/dragpan.h"
 #include "dialogs/about.h"
+#include "midi/Midiplay.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/MessageBox.h"
 #include "platform/core/Paths.h"
+#include "platform/qt/QtLongWork.h"
+#include "platform/qt/QtText.h"
 
-#ifdef TCR95_HAVE_PLAYER
-#include "midi/Midiplay.h"
-#endif
+#include "Version.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -44,60 +47,19 @@ QString ProgramDir;
 int SortColumn = -1;
 TMainTunecrate* MainTunecrate = nullptr;
 
-namespace {
-// Hints reach the status line through the status tips; controls show them
-// as tool tips too.
-template <class W> W* Hinted(W* w, const char* hint)
-{
-    w->setStatusTip(QString::fromLatin1(hint));
-    w->setToolTip(QString::fromLatin1(hint));
-    return w;
-}
-
-QAction* AddItem(QMenu* menu, const char* text, const QKeySequence& key = {}, const char* hint = nullptr)
-{
-    QAction* a = menu->addAction(QString::fromLatin1(text));
-    if (!key.isEmpty())
-        a->setShortcut(key);
-    if (hint)
-        a->setStatusTip(QString::fromLatin1(hint));
-    return a;
-}
-
-QToolButton* MediaButton(QWidget* parent, const QString& icon, const char* name, const char* hint)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setIcon(QIcon(icon));
-    b->setAutoRaise(false);
-    b->setFocusPolicy(Qt::NoFocus);
-    if (hint)
-        Hinted(b, hint);
-    return b;
-}
-
-QLabel* DisplayLabel(QWidget* parent, const char* text, int px, bool bold = false, bool italic = false)
-{
-    auto* l = new QLabel(QString::fromLatin1(text), parent);
-    QFont f = l->font();
-    f.setPixelSize(px);
-    f.setBold(bold);
-    f.setItalic(italic);
-    l->setFont(f);
-    l->setStyleSheet("color: #5dff7a; background: transparent;");
-    return l;
-}
-} // namespace
-
 TMainTunecrate::TMainTunecrate(const QStringList& args, TAboutDlg* splash, QWidget* parent)
     : QMainWindow(parent), args_(args), splash_(splash)
 {
     setObjectName("MainTunecrate");
-#ifdef TCR95_HAVE_PLAYER
-    Player = new TMidiPlayer();
+    Player = std::make_unique<TMidiPlayer>();
     Player->SetDrumChannel(9);
-#endif
+    PlayerEvents = std::make_unique<TPlayerEvents>(*Player);
     BuildForm();
+    links_.findResults = Catalogue.Track(FindResults);
+    links_.currentSong = Catalogue.Track(CurrentSong);
+    links_.fileList.Attach(Catalogue, [this](const TRecordSet& freed) { FileModel->RemoveRecords(freed); });
+    // Long work run by a dialog turns this window's input off and on.
+    SetMainInput({[this] { return FormEnabled(); }, [this](bool on) { SetFormEnabled(on); }});
     // The form is defined disabled; the splash's closing enables it.
     SetFormEnabled(false);
     FormCreate();
@@ -106,16 +68,15 @@ TMainTunecrate::TMainTunecrate(const QStringList& args, TAboutDlg* splash, QWidg
 TMainTunecrate::~TMainTunecrate()
 {
     SetHintHandler(nullptr);
+    SetMainInput({});
     if (MainTunecrate == this)
         MainTunecrate = nullptr;
-    // Rows and selector lists refer to the records: drop them first.
-    FileModel->SetRows({});
-    FindResults.clear();
-    Database.clear();
-#ifdef TCR95_HAVE_PLAYER
-    delete Player; // closes the MIDI devices
-    Player = nullptr;
-#endif
+    // The dialogs and tool windows go first, last-made first; then the
+    // records, each list that refers to them detached before.
+    Windows.Clear();
+    Catalogue.Clear();
+    PlayerEvents.reset();
+    Player.reset(); // closes the MIDI devices
 }
 
 void TMainTunecrate::BuildForm()
@@ -600,14 +561,25 @@ void TMainTunecrate::LayoutInfoPanel()
     EComment->setGeometry(commentLeft, ey, std::max(20, w - commentLeft - 4), eh);
 }
 
+TAboutDlg& TMainTunecrate::AboutDlg()
+{
+    if (splash_)
+        return *splash_;
+    return Windows.Get<TAboutDlg>([this] {
+        TAboutHost host;
+        host.EnableMainWindow = [this](bool on) { SetFormEnabled(on); };
+        host.BuildDate = ProgramFileDate();
+        return std::make_unique<TAboutDlg>(std::move(host));
+    });
+}
+
 void TMainTunecrate::miAboutClick()
 {
     // The about box disables this window until it is closed.
-    if (splash_) {
-        splash_->SetSplashMode(false);
-        splash_->show();
-        splash_->raise();
-    }
+    TAboutDlg& about = AboutDlg();
+    about.SetSplashMode(false);
+    about.show();
+    about.raise();
 }
 
 bool TMainTunecrate::eventFilter(QObject* o, QEvent* e)
@@ -662,7 +634,7 @@ void TMainTunecrate::closeEvent(QCloseEvent* e)
 void TMainTunecrate::UpdateCaption()
 {
     const std::string name = ExtractFileName(DatabaseName);
-    setWindowTitle(FromPath(name) + QStringLiteral(" - Tunecrate95 V2.07"));
+    setWindowTitle(FromPath(name) + QStringLiteral(" - Tunecrate95 V" TCR95_VERSION));
 }
 
 void TMainTunecrate::ApplicationHint(const QString& hint)

@@ -6,6 +6,7 @@
 // moc cannot read the C++20 library headers that the catalogue pulls in.
 #ifndef Q_MOC_RUN
 #include "app/Catalogue.h"
+#include "app/WindowHolder.h"
 #endif
 
 #include <QMainWindow>
@@ -37,6 +38,8 @@ class TIniFile;
 class FileListModel;
 class TAboutDlg;
 class TMidiPlayer;
+class TPlayerEvents;
+class TSettingsTable;
 class TTimeSlider;
 class TDragPanel;
 class TSlidePanel;
@@ -56,7 +59,10 @@ public:
     ~TMainTunecrate() override;
 
     // --- the catalogue and its derived lists ----------------------------
-    RecordList Database;    // owns its records
+    // The owner of the records: deleting, opening another database and
+    // quitting go through it (see app/Catalogue.h).
+    TCatalogue Catalogue;
+    const RecordList& Database = Catalogue.Records();
     RecordRefs FindResults; // refers to records of Database
     TMyStringList Artists, Makers, Directories, CustomList;
     TStringList TypeNames;
@@ -115,7 +121,11 @@ public:
         int MetroNote = 30, MetroNote2 = 32, MetroVol = 127, MetroVol2 = 100;
         bool MuteGMReset = true, MuteGSReset = true, MuteXGReset = true;
     } PlayerCfg;
-    TMidiPlayer* Player = nullptr;
+    std::unique_ptr<TMidiPlayer> Player;
+    // The player's events as Qt signals, for every window that follows it.
+    std::unique_ptr<TPlayerEvents> PlayerEvents;
+    // The dialogs and tool windows, each made on first use.
+    TWindowHolder Windows;
 
     std::unique_ptr<TIniFile> IniFile;
 
@@ -172,6 +182,10 @@ public:
     // True when the close completed (settings written), false when refused.
     bool FormClose();
     void WriteSettings();
+    // Every key of the settings file that this window keeps, in the order
+    // the file is written; read at creation (1) and at showing (2).
+    void DeclareSettings(TSettingsTable& t);
+    static constexpr int kReadAtCreation = 1, kReadAtShowing = 2;
     // Owner of the start-up boxes: the splash while it is up.
     QWidget* BoxOwner() const;
 
@@ -208,6 +222,8 @@ public:
     void miViewListClick();
     void miViewDetailsClick();
     void miAboutClick();
+    // The about box: the splash while the program has one, else the holder's.
+    TAboutDlg& AboutDlg();
     void FileListMouseDown();
     // The rows of the file list, in display order.
     const std::vector<TMidiFile*>& Rows() const;
@@ -230,10 +246,17 @@ private:
     QWidget* BuildStatusBar();
     QWidget* BuildBrowser();
     void LayoutInfoPanel();
-    void ReadDatabaseName(const QStringList& args);
-    void OpenMidiPorts();
+    void ReadDatabaseName(const TIniFile& ini, const QStringList& args);
+    void ReadWindowPlace(const TIniFile& ini);
+    void WriteWindowPlace(TIniFile& ini) const;
+    void OpenMidiPorts(const TIniFile& ini);
     bool SaveOnClose();
     void SetListSelection(const std::vector<int>& rows);
+
+    // Every list that refers to records, registered with the catalogue.
+    struct RecordLinks {
+        TRecordLink findResults, fileList, currentSong;
+    } links_;
 
     QStringList args_;
     TAboutDlg* splash_ = nullptr;

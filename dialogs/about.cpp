@@ -1,5 +1,7 @@
 #include "dialogs/about.h"
 
+#include "Version.h"
+
 #include <QApplication>
 #include <QHideEvent>
 #include <QKeyEvent>
@@ -14,11 +16,14 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+static void InitDialogResources()
+{
+    Q_INIT_RESOURCE(dialogs);
+}
+
 namespace tcr {
 
 namespace {
-const char* const kVersion = "2.07";
-
 const char* const kTerms =
     "Tunecrate95 is free software for cataloguing, managing and playing your "
     "Standard MIDI Files and karaoke songs.\n\n"
@@ -68,16 +73,18 @@ QPixmap KeyedOut(const QPixmap& src)
 }
 } // namespace
 
-TAboutDlg::TAboutDlg(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+TAboutDlg::TAboutDlg(TAboutHost host, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      Host(std::move(host))
 {
+    InitDialogResources();
     setObjectName("AboutDlg");
     setWindowTitle("About...");
     setModal(false);
 
     // FormCreate
-    const QString name = QStringLiteral("Tunecrate95 V%1").arg(kVersion);
-    Logo = KeyedOut(QPixmap(":/app/logo.png"));
+    const QString name = QStringLiteral("Tunecrate95 V" TCR95_VERSION);
+    Logo = KeyedOut(QPixmap(":/dialogs/logo.png"));
 
     auto* logo = new LogoFrame(&Logo, this);
 
@@ -197,17 +204,17 @@ void TAboutDlg::keyPressEvent(QKeyEvent* e)
 void TAboutDlg::showEvent(QShowEvent* e)
 {
     // FormShow: the main window stays disabled while the box is up.
-    if (EnableMainWindow)
-        EnableMainWindow(false);
-    labFileDate->setText(BuildLine(BuildDate));
+    if (Host.EnableMainWindow)
+        Host.EnableMainWindow(false);
+    labFileDate->setText(BuildLine(Host.BuildDate));
     QDialog::showEvent(e);
 }
 
 void TAboutDlg::hideEvent(QHideEvent* e)
 {
     QDialog::hideEvent(e);
-    if (EnableMainWindow && !e->spontaneous())
-        EnableMainWindow(true);
+    if (Host.EnableMainWindow && !e->spontaneous())
+        Host.EnableMainWindow(true);
 }
 
 } // namespace tcr

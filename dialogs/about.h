@@ -15,10 +15,22 @@ class QPushButton;
 
 namespace tcr {
 
+// What the about box needs from the rest of the program.
+struct TAboutHost {
+    // Called with false when the box shows and true when it closes: the box
+    // keeps the main window disabled while it is up. May stay empty (the
+    // splash is up before the main window exists).
+    std::function<void(bool enabled)> EnableMainWindow;
+    // The date of the program file, shown in the build line.
+    QDateTime BuildDate;
+};
+
 class TAboutDlg : public QDialog {
     Q_OBJECT
 public:
-    explicit TAboutDlg(QWidget* parent = nullptr);
+    explicit TAboutDlg(TAboutHost host = {}, QWidget* parent = nullptr);
+
+    TAboutHost Host;
 
     QProgressBar* Progress = nullptr;
     QPushButton* Button1 = nullptr; // "Continue"
@@ -28,11 +40,6 @@ public:
     QLabel* labFileDate = nullptr;  // build line
     QPlainTextEdit* Memo1 = nullptr;
     QPixmap Logo;
-    QDateTime BuildDate;
-
-    // Called with false when the box shows and true when it closes: the box
-    // keeps the main window disabled while it is up.
-    std::function<void(bool)> EnableMainWindow;
 
     // The build line for a date: "Build: ddmmyy hhnnss ".
     static QString BuildLine(const QDateTime& date);
@@ -40,7 +47,6 @@ public:
     // Splash look (progress bar, no button) or the normal about look.
     void SetSplashMode(bool splash);
     bool SplashMode() const;
-
 
 protected:
     void showEvent(QShowEvent* e) override;

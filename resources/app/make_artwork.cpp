@@ -1,7 +1,8 @@
 // Draws the program's pictures (icons, glyphs, logo) into PNG files.
 // Not part of the build; run by hand after a change:
 //   g++ -std=c++20 -fPIC make_artwork.cpp $(pkg-config --cflags --libs Qt6Gui) -o /tmp/make_artwork
-//   QT_QPA_PLATFORM=offscreen /tmp/make_artwork resources/app
+//   QT_QPA_PLATFORM=offscreen /tmp/make_artwork resources/app resources/dialogs
+// The second folder receives the about box's logo.
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -81,10 +82,11 @@ int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
     const QString dir = argc > 1 ? argv[1] : ".";
+    const QString dialogs = argc > 2 ? argv[2] : dir;
 
     Save(dir, "tcr95.png", 64, 64, [](QPainter& p) { Crate(p, QRectF(4, 8, 56, 50)); });
 
-    Save(dir, "logo.png", 96, 200, [](QPainter& p) {
+    Save(dialogs, "logo.png", 96, 200, [](QPainter& p) {
         // The background stays transparent (the box keys out its top-left pixel).
         QRadialGradient glow(48, 80, 60);
         glow.setColorAt(0, QColor(0x88, 0xc0, 0xd0, 200));

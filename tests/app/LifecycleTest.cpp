@@ -267,7 +267,7 @@ TEST_F(Lifecycle, SplashKeepsTheMainWindowDisabledUntilItCloses)
     splash.SetSplashMode(true);
     splash.show();
     TMainTunecrate w({QString::fromStdString(db)}, &splash);
-    splash.EnableMainWindow = [&w](bool on) { w.SetFormEnabled(on); };
+    splash.Host.EnableMainWindow = [&w](bool on) { w.SetFormEnabled(on); };
     EXPECT_FALSE(w.FormEnabled());
     EXPECT_FALSE(w.centralWidget()->isEnabled());
     EXPECT_FALSE(w.menuBar()->isEnabled());
@@ -386,7 +386,7 @@ TEST_F(Lifecycle, BuildLineShowsTheProgramFileDate)
 
     // The splash as it shows at start-up, kept in the build folder for a look.
     TAboutDlg about;
-    about.BuildDate = d;
+    about.Host.BuildDate = d;
     about.SetSplashMode(true);
     about.Progress->setValue(40);
     about.show();
