@@ -43,22 +43,34 @@ TPlayerEvents::~TPlayerEvents()
     p.SetOnInput(nullptr);
 }
 
+// Qt may call these two with its connection lock held: they count the
+// receivers of Input instead of asking Qt.
 void TPlayerEvents::connectNotify(const QMetaMethod& signal)
 {
-    if (signal == QMetaMethod::fromSignal(&TPlayerEvents::Input))
-        FollowInput();
+    if (signal == QMetaMethod::fromSignal(&TPlayerEvents::Input) && ++inputReceivers_ == 1)
+        FollowInput(true);
 }
 
 void TPlayerEvents::disconnectNotify(const QMetaMethod& signal)
 {
-    // An invalid method: everything was disconnected at once.
-    if (!signal.isValid() || signal == QMetaMethod::fromSignal(&TPlayerEvents::Input))
-        FollowInput();
+    if (signal == QMetaMethod::fromSignal(&TPlayerEvents::Input)) {
+        if (inputReceivers_ > 0 && --inputReceivers_ == 0)
+            FollowInput(false);
+    } else if (!signal.isValid()) {
+        // Several connections went at once: count again once the lock is free.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                inputReceivers_ = receivers(SIGNAL(Input(std::int32_t)));
+                FollowInput(inputReceivers_ > 0);
+            },
+            Qt::QueuedConnection);
+    }
 }
 
-void TPlayerEvents::FollowInput()
+void TPlayerEvents::FollowInput(bool on)
 {
-    if (isSignalConnected(QMetaMethod::fromSignal(&TPlayerEvents::Input)))
+    if (on)
         player_.SetOnInput([this](TMidiPlayer*, std::int32_t message) { emit Input(message); });
     else
         player_.SetOnInput(nullptr);

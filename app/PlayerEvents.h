@@ -56,9 +56,10 @@ protected:
     void disconnectNotify(const QMetaMethod& signal) override;
 
 private:
-    void FollowInput();
+    void FollowInput(bool on);
 
     TMidiPlayer& player_;
+    int inputReceivers_ = 0;
 };
 
 } // namespace tcr
