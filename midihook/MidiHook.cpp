@@ -124,7 +124,7 @@ bool IsFirstBeatOfBar(std::int64_t beatCount, std::int64_t numerator) {
     return ModOrZero(beatCount - 1, numerator) == 0;
 }
 
-// Step 3: the position moves by one period's worth of tenths of ticks.
+// The position moves by one period's worth of tenths of ticks.
 std::int64_t AdvancePosition(TMidiControl& ctl) {
     std::int64_t now = ctl.Now.load(kRelaxed);
     const std::int64_t scale = ctl.TempoScale.load(kRelaxed);
@@ -138,7 +138,7 @@ std::int64_t AdvancePosition(TMidiControl& ctl) {
     return now;
 }
 
-// Steps 4 and 5: the end of a click, and at most one new beat.
+// The end of a metronome click, and at most one new beat.
 void Metronome(TMidiControl& ctl, HMIDIOUT out, WPARAM epochBits, std::int64_t now) {
     const DWORD drum = ctl.DrumChannel.load(kRelaxed);
     if (now > ctl.BeatOffTime.load(kRelaxed)) {
@@ -176,7 +176,7 @@ void Metronome(TMidiControl& ctl, HMIDIOUT out, WPARAM epochBits, std::int64_t n
     Post(ctl.Wnd, MPM_BEAT, epochBits | static_cast<std::uint32_t>(index), 0);
 }
 
-// Steps 6 and 7: every event that is due, in list order; the song's end.
+// Every event that is due, in list order; then the song's end.
 void PlayDueEvents(TMidiControl& ctl, HMIDIOUT out, WPARAM epochBits, std::int64_t now) {
     TMidiStream* events = ctl.Events;
     std::int32_t index = events ? events->PlayIndex.load(kRelaxed) : 0;
