@@ -7,6 +7,7 @@
 #include "catalogue/Database.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/MessageBox.h"
+#include "platform/core/StringList.h"
 #include "platform/midi/MidiDevices.h"
 #include "platform/qt/QtFileDialogService.h"
 
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -132,6 +134,24 @@ inline const std::vector<Song>& SmallCatalogue()
         {"/music/rock", "plain.mid", "Zappa", "Peaches", "Voyetra", "studio", 7, 61, 0x00},
     };
     return songs;
+}
+
+// A settings file as sections of keys and their values.
+using Section = std::map<std::string, std::string>;
+using IniKeys = std::map<std::string, Section>;
+
+inline IniKeys ReadIni(const std::string& file)
+{
+    TIniFile ini(file);
+    IniKeys out;
+    TStringList sections, keys;
+    ini.ReadSections(sections);
+    for (int i = 0; i < sections.Count(); ++i) {
+        ini.ReadSection(sections[i], keys);
+        for (int k = 0; k < keys.Count(); ++k)
+            out[sections[i]][keys[k]] = ini.ReadString(sections[i], keys[k], "");
+    }
+    return out;
 }
 
 } // namespace tcr::test

@@ -26,22 +26,6 @@
 namespace tcr::test {
 namespace {
 
-using Section = std::map<std::string, std::string>;
-
-std::map<std::string, Section> ReadIni(const std::string& file)
-{
-    TIniFile ini(file);
-    std::map<std::string, Section> out;
-    TStringList sections, keys;
-    ini.ReadSections(sections);
-    for (int i = 0; i < sections.Count(); ++i) {
-        ini.ReadSection(sections[i], keys);
-        for (int k = 0; k < keys.Count(); ++k)
-            out[sections[i]][keys[k]] = ini.ReadString(sections[i], keys[k], "");
-    }
-    return out;
-}
-
 class Lifecycle : public AppTest {};
 
 TEST_F(Lifecycle, FirstStartWritesEveryDefaultAtClose)

@@ -3,28 +3,8 @@
 // unchanged.
 #include "AppFixture.h"
 
-#include "platform/core/StringList.h"
-
-#include <map>
-
 namespace tcr::test {
 namespace {
-
-using Keys = std::map<std::string, std::map<std::string, std::string>>;
-
-Keys ReadKeys(const std::string& file)
-{
-    TIniFile ini(file);
-    Keys out;
-    TStringList sections, keys;
-    ini.ReadSections(sections);
-    for (int i = 0; i < sections.Count(); ++i) {
-        ini.ReadSection(sections[i], keys);
-        for (int k = 0; k < keys.Count(); ++k)
-            out[sections[i]][keys[k]] = ini.ReadString(sections[i], keys[k], "");
-    }
-    return out;
-}
 
 class SettingsFile : public AppTest {};
 
@@ -32,7 +12,7 @@ TEST_F(SettingsFile, EveryKeySetToAnotherValueThanItsDefaultIsReadAndWrittenBack
 {
     const std::string db = ProgramFile("songs.dat");
     WriteDatabase(db, SmallCatalogue());
-    Keys keys = {
+    IniKeys keys = {
         {"General",
          {{"DriveAlias", "1"}, {"DriveFrom", "100"}, {"DriveTo", "101"}, {"LastDatabase", db}, {"MediaOnly", "1"},
           {"ScanPath", "/scan/"}, {"ExportPath", "/export/"}, {"ImportPath", "/import/"},
@@ -77,7 +57,7 @@ TEST_F(SettingsFile, EveryKeySetToAnotherValueThanItsDefaultIsReadAndWrittenBack
     EXPECT_TRUE(w->isMaximized());
     w->QuitNoSave = true;
     ASSERT_TRUE(w->close());
-    const Keys written = ReadKeys(IniPath());
+    const IniKeys written = ReadIni(IniPath());
     for (const auto& [section, values] : keys)
         for (const auto& [key, value] : values) {
             ASSERT_TRUE(written.count(section) && written.at(section).count(key)) << section << "/" << key;
