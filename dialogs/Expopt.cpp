@@ -1,5 +1,6 @@
 #include "dialogs/Expopt.h"
 
+#include "controls/FormKit.h"
 #include "dialogs/OneCharCombo.h"
 #include "platform/qt/QtCp1252.h"
 
@@ -18,17 +19,6 @@
 #include <QVBoxLayout>
 
 namespace tcr {
-
-namespace {
-
-template <class W> W* Hinted(W* w, const char* hint)
-{
-    w->setStatusTip(QString::fromLatin1(hint));
-    w->setToolTip(QString::fromLatin1(hint));
-    return w;
-}
-
-} // namespace
 
 TExpDlg::TExpDlg(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                                                         Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
