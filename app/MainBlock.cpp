@@ -6,12 +6,16 @@
 #include "app/SingleInstance.h"
 #include "dialogs/about.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/InstanceLock.h"
 #include "platform/core/MessageBox.h"
+#include "platform/core/Paths.h"
 
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QIcon>
 #include <QWidget>
+#include <chrono>
+#include <cstdio>
 #include <memory>
 
 #include "platform/qt/QtCursor.h"
@@ -56,18 +60,37 @@ void InitialiseApplication(QApplication& app)
 
 int MainBlock(int argc, char** argv)
 {
+    // One copy only, unless the marker file lies beside the program. The
+    // instance is taken before anything slow (even the connection to the
+    // display), so copies started together cannot both run; a later copy
+    // hands over to the running one, or waits while it starts or closes.
+    TInstanceLock instance;
+    if (!FileExists(ProgramFolder() + "develop.trg")) {
+        const std::string base = InstanceBase("TMainTunecrate");
+        if (!base.empty()) {
+            switch (instance.Take(base, std::chrono::seconds(60))) {
+            case TInstanceOutcome::HandedOver:
+                return 0;
+            case TInstanceOutcome::Busy:
+                std::fprintf(stderr, "tcr95: another copy is running but does not answer.\n");
+                return 1;
+            case TInstanceOutcome::First:
+            case TInstanceOutcome::Unavailable:
+                break;
+            }
+        }
+    }
+
     TApplication app(argc, argv);
     InitAppResources();
-
     ProgramDir = QCoreApplication::applicationDirPath() + "/";
-
-    // One copy only, unless the marker file lies beside the program.
-    const bool develop = QFileInfo::exists(ProgramDir + "develop.trg");
-    const QString instanceName = SingleInstanceName();
-    if (!develop && HandOverToRunningCopy(instanceName))
-        return 0;
-
     InitialiseApplication(app);
+
+    // Requests of later copies wait in the socket until the message loop
+    // runs; one that comes while the main window is made restores it then.
+    std::unique_ptr<SingleInstanceServer> server;
+    if (instance.ListenFd() >= 0)
+        server = std::make_unique<SingleInstanceServer>(instance.ListenFd());
 
     // The splash: the about box with its progress bar.
     TAboutHost host;
@@ -83,17 +106,15 @@ int MainBlock(int argc, char** argv)
     auto main = std::make_unique<TMainTunecrate>(args, about.get());
     MainTunecrate = main.get();
     about->Host.EnableMainWindow = [w = main.get()](bool on) { w->SetFormEnabled(on); };
-
-    std::unique_ptr<SingleInstanceServer> server;
-    if (!develop) {
-        server = std::make_unique<SingleInstanceServer>(instanceName);
-        server->OnRestore = [w = main.get()] { RestoreWindow(w); };
-    }
+    if (server)
+        server->SetOnRestore([w = main.get()] { RestoreWindow(w); });
 
     main->show();
     const int rc = app.exec();
 
+    // Closed: later copies wait until this one has ended.
     server.reset();
+    instance.StopListening();
     about->Host.EnableMainWindow = nullptr;
     MainTunecrate = nullptr;
     main.reset();

@@ -1,4 +1,4 @@
-// The program's entry: one copy per user, the splash while the main window
+// The program's entry: one copy per user and desktop, the splash while the main window
 // loads, then the message loop until the main window closes.
 #pragma once
 

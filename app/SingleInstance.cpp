@@ -1,45 +1,15 @@
 #include "app/SingleInstance.h"
 
-#include <QLocalServer>
+#include "platform/core/InstanceLock.h"
+
 #include <QLocalSocket>
-#include <QPointer>
+#include <QSocketNotifier>
 #include <QWidget>
 
-#include <pwd.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace tcr {
-
-namespace {
-const QByteArray kRestore = "restore\n";
-
-QString UserName()
-{
-    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_name && *pw->pw_name)
-        return QString::fromLocal8Bit(pw->pw_name);
-    return QString::number(getuid());
-}
-} // namespace
-
-QString SingleInstanceName()
-{
-    return QStringLiteral("TMainTunecrate-") + UserName();
-}
-
-bool HandOverToRunningCopy(const QString& name, int timeoutMs)
-{
-    QLocalSocket socket;
-    socket.connectToServer(name);
-    if (!socket.waitForConnected(timeoutMs))
-        return false; // nobody listening (or a stale socket file)
-    socket.write(kRestore);
-    if (!socket.waitForBytesWritten(timeoutMs))
-        return false;
-    // The running copy answers once it has taken the request.
-    if (!socket.waitForReadyRead(timeoutMs))
-        return false;
-    return socket.readAll().startsWith("ok");
-}
 
 void RestoreWindow(QWidget* window)
 {
@@ -50,43 +20,64 @@ void RestoreWindow(QWidget* window)
     window->activateWindow();
 }
 
-SingleInstanceServer::SingleInstanceServer(const QString& name, QObject* parent)
-    : QObject(parent), server_(new QLocalServer(this))
+SingleInstanceServer::SingleInstanceServer(int listenFd, QObject* parent)
+    : QObject(parent), fd_(listenFd), notifier_(new QSocketNotifier(listenFd, QSocketNotifier::Read, this))
 {
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server_->listen(name)) {
-        // A copy that ended without cleaning up leaves its socket behind;
-        // a socket that still answers belongs to a live copy and stays.
-        QLocalSocket probe;
-        probe.connectToServer(name);
-        if (probe.waitForConnected(200)) {
-            probe.abort();
-        } else {
-            QLocalServer::removeServer(name);
-            server_->listen(name);
+    connect(notifier_, &QSocketNotifier::activated, this, &SingleInstanceServer::Accept);
+}
+
+void SingleInstanceServer::SetOnRestore(std::function<void()> onRestore)
+{
+    onRestore_ = std::move(onRestore);
+    if (pending_ && onRestore_) {
+        pending_ = false;
+        onRestore_();
+    }
+}
+
+void SingleInstanceServer::Accept()
+{
+    for (;;) {
+        const int fd = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0)
+            return;
+        if (PeerUid(fd) != long(::geteuid())) {
+            ::close(fd);
+            continue;
         }
-    }
-    connect(server_, &QLocalServer::newConnection, this, &SingleInstanceServer::NewConnection);
-}
-
-bool SingleInstanceServer::Listening() const
-{
-    return server_->isListening();
-}
-
-void SingleInstanceServer::NewConnection()
-{
-    while (QLocalSocket* socket = server_->nextPendingConnection()) {
+        auto* socket = new QLocalSocket(this);
+        if (!socket->setSocketDescriptor(fd)) {
+            ::close(fd);
+            delete socket;
+            continue;
+        }
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (!socket->readAll().contains("restore"))
-                return;
-            socket->write("ok\n");
-            socket->flush();
-            if (OnRestore)
-                OnRestore();
-        });
+        connect(socket, &QLocalSocket::readyRead, this, &SingleInstanceServer::Request);
     }
+}
+
+void SingleInstanceServer::Request()
+{
+    auto* socket = qobject_cast<QLocalSocket*>(sender());
+    if (!socket)
+        return;
+    if (!socket->canReadLine()) {
+        if (socket->bytesAvailable() > 256)
+            socket->abort();
+        return;
+    }
+    const QByteArray line = socket->readLine();
+    if (!line.startsWith("restore")) {
+        socket->abort();
+        return;
+    }
+    socket->write("ok\n");
+    socket->flush();
+    socket->disconnectFromServer();
+    if (onRestore_)
+        onRestore_();
+    else
+        pending_ = true;
 }
 
 } // namespace tcr
