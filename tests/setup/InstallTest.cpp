@@ -138,11 +138,12 @@ TEST_F(SetupInstall, RealPayloadInstallsByteForByteAndItsMenuEntryStartsTheProgr
 
     const QString temp = QString::fromStdString(home / "tmp");
     QDir().mkpath(temp);
+    QFile::setPermissions(temp, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("LD_LIBRARY_PATH");
     env.insert("HOME", QString::fromStdString(home.path()));
     env.insert("XDG_CONFIG_HOME", QString::fromStdString(home / ".config"));
-    env.insert("TMPDIR", temp); // its own single-instance socket
+    env.insert("XDG_RUNTIME_DIR", temp); // its own single-instance lock and socket
     env.insert("QT_QPA_PLATFORM", "offscreen");
     QProcess program;
     program.setProcessEnvironment(env);
@@ -156,7 +157,7 @@ TEST_F(SetupInstall, RealPayloadInstallsByteForByteAndItsMenuEntryStartsTheProgr
     // It listens for a second copy once its main window exists.
     bool listening = false;
     for (int i = 0; i < 600 && !listening && program.state() == QProcess::Running; ++i) {
-        listening = !QDir(temp).entryList({"TMainTunecrate-*"}, QDir::System).isEmpty();
+        listening = !QDir(temp).entryList({"TMainTunecrate-*.socket"}, QDir::System).isEmpty();
         if (!listening)
             QThread::msleep(50);
     }
