@@ -6,6 +6,7 @@
 #include "platform/core/MessageBox.h"
 #include "platform/core/Paths.h"
 #include "platform/qt/QtCp1252.h"
+#include "platform/qt/QtLongWork.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -36,12 +37,13 @@ QSpinBox* ColumnBox(QWidget* parent, int position, const char* name)
     return s;
 }
 
-// The run's side of the progress window: the counter, the bar and Cancel,
-// with pending events processed often enough to paint and take Cancel.
+// The run's side of the progress window: the counter, the bar and Cancel.
+// Pending events are processed often enough to paint and take Cancel, but
+// not once per line.
 class LineProgress : public TMatchProgress {
 public:
-    LineProgress(TProgressDlg& dlg, bool findMode, const std::function<void(int)>& onLine)
-        : dlg_(dlg), format_(findMode ? "%1 files found" : "%1 files matched"), onLine_(onLine)
+    LineProgress(TProgressDlg& dlg, TLongWork& work, bool findMode, const std::function<void(int)>& onLine)
+        : dlg_(dlg), work_(work), format_(findMode ? "%1 files found" : "%1 files matched"), onLine_(onLine)
     {
         clock_.start();
     }
@@ -53,14 +55,15 @@ public:
             first_ = false;
             dlg_.Label1->setText(format_.arg(matched));
             dlg_.Progress->setValue(index);
-            QApplication::processEvents();
+            work_.KeepGoing();
             clock_.restart();
         }
-        return !dlg_.Cancelled;
+        return !dlg_.Cancelled && !work_.Cancelled();
     }
 
 private:
     TProgressDlg& dlg_;
+    TLongWork& work_;
     QString format_;
     const std::function<void(int)>& onLine_;
     QElapsedTimer clock_;
@@ -287,11 +290,18 @@ std::size_t TMatchDlg::Crossmatch()
     ProgressDlg->show();
     ProgressDlg->repaint();
 
-    LineProgress progress(*ProgressDlg, FindMode, OnLine);
     TMatchResult r;
-    if (host_.Database)
-        r = CrossMatch(*host_.Database, Lines, Layout, FindMode, &progress);
-    ProgressDlg->hide();
+    {
+        // The progress window is the only one that takes input meanwhile.
+        TLongWork work;
+        struct HideProgress {
+            TProgressDlg* dlg;
+            ~HideProgress() { dlg->hide(); }
+        } hide{ProgressDlg};
+        LineProgress progress(*ProgressDlg, work, FindMode, OnLine);
+        if (host_.Database)
+            r = CrossMatch(*host_.Database, Lines, Layout, FindMode, &progress);
+    }
     if (host_.SetFindResults)
         host_.SetFindResults(r.Found);
     // A line beyond the preview that lacks a used field ends the run;
@@ -313,7 +323,6 @@ void TMatchDlg::OKBtnClick()
     try {
         found = Crossmatch();
     } catch (const std::exception& e) {
-        ProgressDlg->hide();
         ShowException(e, parentWidget());
     }
     running_ = false;

@@ -1,6 +1,7 @@
 #include "dialogs/dlgDub.h"
 
 #include "platform/core/MessageBox.h"
+#include "platform/qt/QtLongWork.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -18,12 +19,12 @@ namespace tcr {
 namespace {
 
 // The dialog's side of the search: the counter, the bar and the stop
-// request, with pending events processed often enough for the window to
+// request. Pending events are processed often enough for the window to
 // paint and for Cancel to be pressed, but not once per record.
 class DupProgress : public TDupProgress {
 public:
-    DupProgress(TDupDlg& dlg, const bool& stop, const std::function<void(int)>& onVisit)
-        : dlg_(dlg), stop_(stop), onVisit_(onVisit)
+    DupProgress(TDupDlg& dlg, TLongWork& work, const std::function<void(int)>& onVisit)
+        : dlg_(dlg), work_(work), onVisit_(onVisit)
     {
         clock_.start();
     }
@@ -33,17 +34,17 @@ public:
             onVisit_(index);
         if (clock_.elapsed() >= 15) {
             dlg_.Panel2->setText(QStringLiteral("Dups: %1").arg(count_));
-            QApplication::processEvents();
+            work_.KeepGoing();
             clock_.restart();
         }
-        return !stop_;
+        return !work_.Cancelled();
     }
     void Step() override { dlg_.Progress->setValue(dlg_.Progress->value() + 1); }
     void Found(int count) override { count_ = count; }
 
 private:
     TDupDlg& dlg_;
-    const bool& stop_;
+    TLongWork& work_;
     const std::function<void(int)>& onVisit_;
     QElapsedTimer clock_;
     int count_ = 0;
@@ -108,7 +109,7 @@ TDupDlg::TDupDlg(TDupDlgHost host, QWidget* parent)
     connect(Button1, &QPushButton::clicked, this, [this] {
         if (host_.ShowHelp)
             host_.ShowHelp(320);
-        if (!searching_)
+        if (!work_)
             done(mrAbort);
     });
 }
@@ -131,8 +132,8 @@ void TDupDlg::reject()
 {
     // Cancel, Escape and the close box stop a running search; the dialog
     // closes when it has stopped.
-    if (searching_) {
-        stop_ = true;
+    if (work_) {
+        work_->Cancel();
         return;
     }
     done(mrCancel);
@@ -140,8 +141,8 @@ void TDupDlg::reject()
 
 void TDupDlg::closeEvent(QCloseEvent* e)
 {
-    if (searching_) {
-        stop_ = true;
+    if (work_) {
+        work_->Cancel();
         e->ignore();
         return;
     }
@@ -155,7 +156,7 @@ void TDupDlg::ShowCount(int count)
 
 void TDupDlg::btnOkClick()
 {
-    if (searching_ || !host_.Database)
+    if (work_ || !host_.Database)
         return;
     const TMidiFileList& db = *host_.Database;
     const int n = static_cast<int>(db.size());
@@ -164,23 +165,25 @@ void TDupDlg::btnOkClick()
     if (host_.SetFindResults)
         host_.SetFindResults({});
 
-    searching_ = true;
-    stop_ = false;
-    btnOk->setEnabled(false);
-    cbBase->setEnabled(false);
-    DupProgress progress(*this, stop_, OnVisit);
     TDupResult result;
-    try {
+    {
+        // OK and the criterion stay off while the search runs.
+        TLongWork work;
+        work_ = &work;
+        btnOk->setEnabled(false);
+        cbBase->setEnabled(false);
+        struct Restore {
+            TDupDlg& d;
+            ~Restore()
+            {
+                d.work_ = nullptr;
+                d.btnOk->setEnabled(true);
+                d.cbBase->setEnabled(true);
+            }
+        } restore{*this};
+        DupProgress progress(*this, work, OnVisit);
         result = FindDuplicates(db, static_cast<TDupCriterion>(cbBase->currentIndex()), &progress);
-    } catch (...) {
-        searching_ = false;
-        btnOk->setEnabled(true);
-        cbBase->setEnabled(true);
-        throw;
     }
-    searching_ = false;
-    btnOk->setEnabled(true);
-    cbBase->setEnabled(true);
     ShowCount(static_cast<int>(result.Found.size()));
 
     const bool found = !result.Found.empty();

@@ -20,6 +20,8 @@ class QPushButton;
 
 namespace tcr {
 
+class TLongWork;
+
 // What the finder needs of the main window.
 struct TDupDlgHost {
     const TMidiFileList* Database = nullptr;
@@ -41,7 +43,7 @@ public:
     // Shows the finder modally; OK after a search, Cancel when it was
     // closed or the search stopped, Abort after Help.
     Result Execute();
-    bool Searching() const { return searching_; }
+    bool Searching() const { return work_ != nullptr; }
 
     QLabel* Label2 = nullptr;       // "&Base search on:"
     QComboBox* cbBase = nullptr;    // the criterion
@@ -65,8 +67,7 @@ private:
     void ShowCount(int count);
 
     TDupDlgHost host_;
-    bool searching_ = false;
-    bool stop_ = false;
+    TLongWork* work_ = nullptr; // while a search runs
 };
 
 } // namespace tcr
