@@ -1,6 +1,6 @@
 // The timed event list: a table of blocks of 512 records, the in-place sort
 // and the searches the player and the reader use.
-#include "midi/MidiShared.h"
+#include "MidiShared.h" // midihook's shared records
 
 #include <algorithm>
 #include <vector>

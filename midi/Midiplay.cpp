@@ -1,7 +1,7 @@
 // The player's construction, destruction, Clear and plain property accessors.
 #include "midi/Midiplay.h"
 
-#include "midi/MidiFile.h"
+#include "midi/SmfReader.h"
 #include "midi/MidiOut.h"
 #include "midi/PlayerPlatform.h"
 #include "platform/core/StringList.h"

@@ -19,7 +19,7 @@
 //   PlayerTransport.cpp   play, stop, pause, seek, devices, sending
 //   PlayerMessages.cpp    the window procedures, tempo and signatures
 //   PlayerResets.cpp      resets, volume, transposition, channel switches
-//   MidiFile.cpp          LoadFile and its reading steps
+//   SmfReader.cpp         LoadFile and its reading steps
 //   Maker.cpp             GetMaker, GetTitle
 #pragma once
 
@@ -29,16 +29,16 @@
 #include <string>
 #include <vector>
 
-#include "midi/MidiShared.h"
+#include "MidiShared.h" // midihook's shared records
 #include "platform/core/Exceptions.h"
 #include "platform/core/WinTypes.h"
 
 namespace tcr {
 
 class TMidiOutput;  // midi/MidiOut.h
-class TMyStream;    // midi/MidiFile.h
+class TMyStream;    // midi/SmfReader.h
 class TStringList;  // platform/core/StringList.h
-enum TMidiFileError : std::uint8_t; // midi/MidiFile.h; 0 is ME_NOERROR
+enum TMidiFileError : std::uint8_t; // midi/SmfReader.h; 0 is ME_NOERROR
 
 // Raised by the ChannelOn writer.
 class EMidiPlayer : public Exception {
@@ -170,7 +170,7 @@ public:
     virtual void SendLong(const void* Data, std::uint16_t Length);
     virtual void SendShort(std::uint8_t Status, std::uint8_t Data1, std::uint8_t Data2);
 
-    // --- Reading (MidiFile.cpp) and song information (Maker.cpp) -----------
+    // --- Reading (SmfReader.cpp) and song information (Maker.cpp) -----------
     bool LoadFile(const std::string& FileName);
     // Takes the events added to EventList() since Clear as the loaded song,
     // with this Division (above 0): applies its first tempo, time and key
@@ -240,7 +240,7 @@ public:
     bool IsSoftKaraoke = false;
 
 private:
-    // Reader steps (MidiFile.cpp).
+    // Reader steps (SmfReader.cpp).
     void ParseTracks();
     void ReadHeader();
     void ReadMetaEvent(std::uint8_t Type, std::int32_t Time);
@@ -297,7 +297,7 @@ private:
     std::int32_t FTotalTime = 0;
     TOnInput FOnInput;
 
-    // Reader state (MidiFile.cpp).
+    // Reader state (SmfReader.cpp).
     std::int32_t LyricCapacity = 0;        // allocated size of LyricBuffer
     bool LyricTrackOpen = true;            // lyric events of this track count
     TMidiEventRec* LastLyric = nullptr;    // the last lyric record added

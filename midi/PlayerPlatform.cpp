@@ -2,7 +2,7 @@
 // direct short messages, the timers with midihook's callbacks.
 #include "midi/PlayerPlatform.h"
 
-#include "midihook/MidiHook.h"
+#include "MidiHook.h"
 #include "platform/midi/Messages.h"
 #include "platform/midi/MidiDevices.h"
 #include "platform/timer/Timer.h"

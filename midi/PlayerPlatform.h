@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "midi/MidiShared.h"
+#include "MidiShared.h" // midihook's shared records
 #include "platform/core/WinTypes.h"
 
 namespace tcr::PlayerPlatform {

@@ -1,6 +1,6 @@
 // The song-information reader: one pass over a Standard MIDI File that
 // keeps only what the catalogue takes from it (length, texts, type) and no
-// event list. It follows TMidiPlayer::LoadFile (MidiFile.cpp) step for
+// event list. It follows TMidiPlayer::LoadFile (SmfReader.cpp) step for
 // step, including every failure and the event count that fills the event
 // list, so that it answers exactly as LoadFile followed by SongInfoOf does;
 // a cross-check test over generated and damaged files holds the two
@@ -8,8 +8,8 @@
 #include "midi/SongReader.h"
 
 #include "midi/Maker.h"
-#include "midi/MidiFile.h"
-#include "midi/MidiShared.h"
+#include "midi/SmfReader.h"
+#include "MidiShared.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Paths.h"
 #include "platform/core/StringList.h"

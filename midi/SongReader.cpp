@@ -1,7 +1,7 @@
 // Song information from a player that has loaded a song.
 #include "midi/SongReader.h"
 
-#include "midi/MidiFile.h"
+#include "midi/SmfReader.h"
 #include "midi/Midiplay.h"
 #include "platform/core/StringList.h"
 

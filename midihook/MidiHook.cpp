@@ -10,7 +10,7 @@
 // hold overflows; a zero divisor (no tempo yet, a zero tempo scale, a
 // signature with a zero numerator or denominator) skips the step that needs
 // it or gives 0, and never stops the timer thread.
-#include "midihook/MidiHook.h"
+#include "MidiHook.h"
 
 #include <algorithm>
 #include <atomic>

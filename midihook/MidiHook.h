@@ -16,7 +16,7 @@
 
 #include <cstdint>
 
-#include "midi/MidiShared.h"
+#include "MidiShared.h"
 #include "platform/core/WinTypes.h"
 
 #if defined(MIDIHOOK_BUILD)

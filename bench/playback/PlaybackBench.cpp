@@ -15,7 +15,7 @@
 //
 // TCR95_BENCH_SECONDS sets the song's length (default 20 s).
 #include "midi/Midiplay.h"
-#include "midihook/MidiHook.h"
+#include "MidiHook.h"
 #include "platform/midi/Messages.h"
 #include "platform/midi/MidiDevices.h"
 #include "platform/timer/Timer.h"

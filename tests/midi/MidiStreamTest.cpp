@@ -1,5 +1,5 @@
 // The timed event list: block table, lookups, the time search and the sort.
-#include "midi/MidiShared.h"
+#include "MidiShared.h"
 
 #include <gtest/gtest.h>
 

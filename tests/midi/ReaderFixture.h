@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "midi/MidiFile.h"
+#include "midi/SmfReader.h"
 #include "midi/Midiplay.h"
 #include "platform/core/StringList.h"
 #include "tests/support/SmfWriter.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "midi/Maker.h"
-#include "midi/MidiFile.h"
+#include "midi/SmfReader.h"
 #include "tests/support/SmfWriter.h"
 
 using namespace tcr;

@@ -3,8 +3,8 @@
 // reader's edge cases, both must tell the catalogue the same.
 #include "midi/SongReader.h"
 
-#include "midi/MidiFile.h"
-#include "midi/MidiShared.h"
+#include "midi/SmfReader.h"
+#include "MidiShared.h"
 #include "tests/midi/ReaderFixture.h"
 #include "tests/support/SongGen.h"
 

@@ -3,8 +3,8 @@
 // posting and short-message write.
 #pragma once
 
-#include "midi/MidiShared.h"
-#include "midihook/MidiHook.h"
+#include "MidiShared.h"
+#include "MidiHook.h"
 
 #include <gtest/gtest.h>
 

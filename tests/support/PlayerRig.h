@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "midi/Midiplay.h"
-#include "midihook/MidiHook.h"
+#include "MidiHook.h"
 #include "platform/core/MessageBox.h"
 #include "platform/midi/Messages.h"
 #include "platform/midi/MidiDevices.h"

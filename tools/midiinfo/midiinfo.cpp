@@ -18,7 +18,7 @@
 #include <string_view>
 
 #include "midi/Maker.h"
-#include "midi/MidiFile.h"
+#include "midi/SmfReader.h"
 #include "midi/Midiplay.h"
 #include "platform/core/Cp1252.h"
 #include "platform/core/StringList.h"

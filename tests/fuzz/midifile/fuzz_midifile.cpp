@@ -9,7 +9,7 @@
 #include <new>
 #include <string>
 
-#include "midi/MidiFile.h"
+#include "midi/SmfReader.h"
 #include "midi/Midiplay.h"
 #include "platform/core/StringList.h"
 

@@ -6,7 +6,7 @@
 // Both deliverables compile this one declaration. It must stay free of the
 // player and of the device layer: midihook is a shared library that links
 // neither. Only TMidiStream's inline lookup is used by midihook; its other
-// operations live in the midi library (MidiStream.cpp).
+// operations live in the program's midi library (midi/MidiStream.cpp).
 //
 // Threads: the user-interface thread writes everything here; the timer thread
 // (TimerEvent, SecEvent) and the MIDI-input thread (midiHandler) read it, and

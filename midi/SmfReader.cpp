@@ -1,6 +1,6 @@
 // The Standard MIDI File reader: the file image and its reads, the error
 // names, and TMidiPlayer::LoadFile with its private steps.
-#include "midi/MidiFile.h"
+#include "midi/SmfReader.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
 // The Standard MIDI File reader's own types: the in-memory file image with
 // its big-endian and variable-length reads, the load outcome with its
 // display names, and the exceptions that the reading steps raise. The reader
-// itself is TMidiPlayer::LoadFile and its private steps (MidiFile.cpp).
+// itself is TMidiPlayer::LoadFile and its private steps (SmfReader.cpp).
 #pragma once
 
 #include <cstddef>
