@@ -65,17 +65,17 @@ bool Ready(Seq& s)
     return true;
 }
 
-std::vector<SeqPort> Ports(unsigned wanted)
+void Ports(unsigned wanted, std::vector<DeviceInfo>& ports)
 {
-    std::vector<SeqPort> ports;
     Seq& s = TheSeq();
     std::lock_guard guard(s.io);
     if (!Ready(s))
-        return ports;
+        return;
     snd_seq_client_info_t* cinfo;
     snd_seq_port_info_t* pinfo;
     snd_seq_client_info_alloca(&cinfo);
     snd_seq_port_info_alloca(&pinfo);
+    std::vector<DeviceInfo> found;
     snd_seq_client_info_set_client(cinfo, -1);
     while (snd_seq_query_next_client(s.handle, cinfo) >= 0) {
         const int client = snd_seq_client_info_get_client(cinfo);
@@ -87,15 +87,15 @@ std::vector<SeqPort> Ports(unsigned wanted)
             const unsigned caps = snd_seq_port_info_get_capability(pinfo);
             if ((caps & SND_SEQ_PORT_CAP_NO_EXPORT) || (caps & wanted) != wanted)
                 continue;
-            ports.push_back({client, snd_seq_port_info_get_port(pinfo),
-                             snd_seq_port_info_get_name(pinfo)});
+            found.push_back({snd_seq_port_info_get_name(pinfo), client,
+                             snd_seq_port_info_get_port(pinfo)});
         }
     }
     // The query gives ascending numbers already; keep the order stable anyway.
-    std::stable_sort(ports.begin(), ports.end(), [](const SeqPort& a, const SeqPort& b) {
+    std::stable_sort(found.begin(), found.end(), [](const DeviceInfo& a, const DeviceInfo& b) {
         return a.client != b.client ? a.client < b.client : a.port < b.port;
     });
-    return ports;
+    ports.insert(ports.end(), found.begin(), found.end());
 }
 
 int MessageLength(std::uint8_t status)
@@ -277,25 +277,18 @@ private:
     int port_;
 };
 
-} // namespace
-
-void QuietAlsaErrors()
+void ListSeqOutputs(std::vector<DeviceInfo>& devices)
 {
-    static std::once_flag quiet;
-    std::call_once(quiet, [] { snd_lib_error_set_handler(SilentAlsaError); });
+    Ports(SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE, devices);
 }
 
-std::vector<SeqPort> SeqOutputPorts()
+void ListSeqInputs(std::vector<DeviceInfo>& devices)
 {
-    return Ports(SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE);
+    Ports(SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ, devices);
 }
 
-std::vector<SeqPort> SeqInputPorts()
-{
-    return Ports(SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ);
-}
-
-std::unique_ptr<OutDevice> OpenSeqOutput(const SeqPort& target, MMRESULT& error)
+std::unique_ptr<OutDevice> OpenSeqOutput(const DeviceInfo& target, OutSink&, HMIDIOUT,
+                                         MMRESULT& error)
 {
     Seq& s = TheSeq();
     std::lock_guard guard(s.io);
@@ -325,7 +318,7 @@ std::unique_ptr<OutDevice> OpenSeqOutput(const SeqPort& target, MMRESULT& error)
     return std::make_unique<SeqOutput>(port, encoder);
 }
 
-std::unique_ptr<InDevice> OpenSeqInput(const SeqPort& source, InSink& sink, MMRESULT& error)
+std::unique_ptr<InDevice> OpenSeqInput(const DeviceInfo& source, InSink& sink, MMRESULT& error)
 {
     Seq& s = TheSeq();
     int port;
@@ -366,6 +359,18 @@ std::unique_ptr<InDevice> OpenSeqInput(const SeqPort& source, InSink& sink, MMRE
         s.reader = std::thread([&s] { ReadEvents(s); });
     error = MMSYSERR_NOERROR;
     return std::make_unique<SeqInput>(port);
+}
+
+} // namespace
+
+const DeviceKind kSequencerKind = {
+    "sequencer", &ListSeqOutputs, &ListSeqInputs, &OpenSeqOutput, &OpenSeqInput, nullptr,
+};
+
+void QuietAlsaErrors()
+{
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { snd_lib_error_set_handler(SilentAlsaError); });
 }
 
 } // namespace tcr::mididev

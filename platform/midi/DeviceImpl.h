@@ -53,29 +53,54 @@ public:
     virtual ~InDevice() = default;
 };
 
-// ALSA sequencer ports (AlsaSeq.cpp). Without a sequencer the lists are
-// empty and the opens fail with MIDIERR_NOSEQUENCER.
-struct SeqPort {
-    int client = 0;
-    int port = 0;
+// One device as its kind lists it: the name it shows, the kind's own
+// address of it, and the rest of its capability record.
+struct DeviceInfo {
     std::string name;
+    int client = 0; // the address within the kind (the sequencer's client
+    int port = 0;   // and port; the test devices' number)
+    WORD technology = MOD_MIDIPORT;
+    WORD voices = 0;
+    WORD notes = 0;
+    DWORD support = 0;
 };
-std::vector<SeqPort> SeqOutputPorts();
+
+// A kind of MIDI device, one entry of the table that makes the device lists
+// (as an audio library's table of drivers): how it lists its devices and
+// how it opens one. The handle table knows nothing else about any kind.
+struct DeviceKind {
+    const char* name;
+    // Append the kind's outputs and inputs in the order they are numbered;
+    // nullptr for a kind without devices of that direction.
+    void (*listOutputs)(std::vector<DeviceInfo>& devices);
+    void (*listInputs)(std::vector<DeviceInfo>& devices);
+    // Open one of the kind's devices (a kind that lists devices of a
+    // direction opens them); nullptr and error set when it does not open.
+    // handle is the handle the output will have once open.
+    std::unique_ptr<OutDevice> (*openOutput)(const DeviceInfo& device, OutSink& sink,
+                                             HMIDIOUT handle, MMRESULT& error);
+    std::unique_ptr<InDevice> (*openInput)(const DeviceInfo& device, InSink& sink,
+                                           MMRESULT& error);
+    // A capability query that the device may refuse; nullptr when it never does.
+    MMRESULT (*checkCaps)(const DeviceInfo& device);
+};
+
+// The built-in synthesizer (Synth.cpp), the ALSA sequencer's ports
+// (AlsaSeq.cpp; without a sequencer it lists nothing and its opens fail with
+// MIDIERR_NOSEQUENCER) and the test devices (TestDevices.cpp).
+extern const DeviceKind kSynthKind;
+extern const DeviceKind kSequencerKind;
+extern const DeviceKind kTestKind;
+
+// Replaces the table of kinds whose devices make the lists, in order (only
+// while no device is open); the first output listed is also what the mapper
+// (device -1) opens. An empty table puts back the standard one: the
+// synthesizer, then the sequencer.
+void UseDeviceKinds(std::vector<const DeviceKind*> kinds);
+
 // alsa-lib prints its errors (a missing sound card, say) to standard error;
 // we report them through our result codes instead.
 void QuietAlsaErrors();
-std::vector<SeqPort> SeqInputPorts();
-std::unique_ptr<OutDevice> OpenSeqOutput(const SeqPort& port, MMRESULT& error);
-std::unique_ptr<InDevice> OpenSeqInput(const SeqPort& port, InSink& sink, MMRESULT& error);
-
-// The built-in synthesizer as a device (SynthDevice in Synth.cpp).
-std::unique_ptr<OutDevice> OpenSynthOutput(MMRESULT& error);
-
-// Test devices (TestDevices.cpp).
-std::unique_ptr<OutDevice> OpenRecordingOutput(OutSink& sink, HMIDIOUT handle, MMRESULT& error);
-MMRESULT RefusingOutputError();
-MMRESULT RecordingOutputFailure(MidiOutCall call);
-std::unique_ptr<InDevice> OpenTestInput(InSink& sink, MMRESULT& error);
 
 // Splits a MIDI byte stream into messages: each channel or system common
 // message (running status resolved) goes to onShort as a packed word, each

@@ -73,25 +73,27 @@ void CopyName(char (&dst)[MAXPNAMELEN], const std::string& name)
 }
 
 // --------------------------------------------------------------------------
-// The device lists.
-enum class Kind { Mapper, Synth, Seq, Recorder, Refuser, TestInput };
-
+// The device lists: every device of every kind in the table, numbered in
+// table order.
 struct Entry {
-    Kind kind;
-    std::string name;
-    SeqPort port;
+    const DeviceKind* kind = nullptr;
+    DeviceInfo info;
 };
 
 constexpr const char* kMapperName = "MIDI Mapper";
-constexpr const char* kSynthName = "Built-in Synthesizer";
+
+const std::vector<const DeviceKind*>& StandardKinds()
+{
+    static const std::vector<const DeviceKind*> kinds = {&kSynthKind, &kSequencerKind};
+    return kinds;
+}
 
 struct Lists {
     std::mutex lock;
-    bool test = false;
+    std::vector<const DeviceKind*> kinds = StandardKinds();
     bool scanned = false;
     std::vector<Entry> outs; // device 0 onward
     std::vector<Entry> ins;
-    MMRESULT refuseCode = MMSYSERR_ALLOCATED;
 };
 
 Lists& TheLists()
@@ -100,33 +102,43 @@ Lists& TheLists()
     return *lists;
 }
 
+// Under the lists' lock.
 void Rescan(Lists& l)
 {
     l.outs.clear();
     l.ins.clear();
-    if (l.test) {
-        l.outs.push_back({Kind::Recorder, "Recording Output", {}});
-        l.outs.push_back({Kind::Refuser, "Refusing Output", {}});
-        l.ins.push_back({Kind::TestInput, "Test Input", {}});
-    } else {
-        l.outs.push_back({Kind::Synth, kSynthName, {}});
-        for (SeqPort& p : SeqOutputPorts())
-            l.outs.push_back({Kind::Seq, p.name, p});
-        for (SeqPort& p : SeqInputPorts())
-            l.ins.push_back({Kind::Seq, p.name, p});
+    std::vector<DeviceInfo> found;
+    for (const DeviceKind* kind : l.kinds) {
+        found.clear();
+        if (kind->listOutputs)
+            kind->listOutputs(found);
+        for (DeviceInfo& info : found)
+            l.outs.push_back({kind, std::move(info)});
+        found.clear();
+        if (kind->listInputs)
+            kind->listInputs(found);
+        for (DeviceInfo& info : found)
+            l.ins.push_back({kind, std::move(info)});
     }
     l.scanned = true;
 }
 
-// The entry of a device number (-1: the mapper); false when out of range.
-bool FindOut(UINT deviceId, Entry& entry, bool rescan)
+// The entry of a device number; false when out of range. The mapper is the
+// first output under the mapper's name and capabilities.
+bool FindOut(UINT deviceId, Entry& entry)
 {
     Lists& l = TheLists();
     std::lock_guard guard(l.lock);
-    if (rescan || !l.scanned)
+    if (!l.scanned)
         Rescan(l);
     if (deviceId == MIDI_MAPPER) {
-        entry = {Kind::Mapper, kMapperName, {}};
+        if (l.outs.empty())
+            return false;
+        entry = l.outs.front();
+        entry.info.name = kMapperName;
+        entry.info.technology = MOD_MAPPER;
+        entry.info.voices = entry.info.notes = 0;
+        entry.info.support = 0;
         return true;
     }
     if (deviceId >= l.outs.size())
@@ -301,32 +313,20 @@ MMRESULT midiOutGetDevCaps(UINT deviceId, MIDIOUTCAPS* caps, UINT cbCaps)
     if (caps == nullptr || cbCaps == 0)
         return MMSYSERR_INVALPARAM;
     Entry e;
-    if (!FindOut(deviceId, e, false))
+    if (!FindOut(deviceId, e))
         return MMSYSERR_BADDEVICEID;
-    if (e.kind == Kind::Recorder)
-        if (const MMRESULT f = RecordingOutputFailure(MidiOutCall::GetDevCaps))
+    if (deviceId != MIDI_MAPPER && e.kind->checkCaps)
+        if (const MMRESULT f = e.kind->checkCaps(e.info))
             return f;
     MIDIOUTCAPS c{};
-    CopyName(c.szPname, e.name);
+    CopyName(c.szPname, e.info.name);
     c.wMid = 0xFF;
     c.vDriverVersion = 0x0100;
     c.wChannelMask = 0xFFFF;
-    switch (e.kind) {
-    case Kind::Mapper:
-        c.wTechnology = MOD_MAPPER;
-        c.wVoices = 0;
-        c.wNotes = 0;
-        break;
-    case Kind::Synth:
-        c.wTechnology = MOD_SWSYNTH;
-        c.wVoices = 256;
-        c.wNotes = 256;
-        c.dwSupport = MIDICAPS_VOLUME;
-        break;
-    default:
-        c.wTechnology = MOD_MIDIPORT;
-        break;
-    }
+    c.wTechnology = e.info.technology;
+    c.wVoices = e.info.voices;
+    c.wNotes = e.info.notes;
+    c.dwSupport = e.info.support;
     std::memcpy(caps, &c, std::min<std::size_t>(cbCaps, sizeof c));
     return MMSYSERR_NOERROR;
 }
@@ -345,16 +345,8 @@ MMRESULT midiOutOpen(HMIDIOUT* out, UINT deviceId, DWORD_PTR callback, DWORD_PTR
     if (const MMRESULT r = CheckCallback(callback, flags, true))
         return r;
     Entry e;
-    if (!FindOut(deviceId, e, false))
+    if (!FindOut(deviceId, e))
         return MMSYSERR_BADDEVICEID;
-    bool test = false;
-    {
-        Lists& l = TheLists();
-        std::lock_guard guard(l.lock);
-        test = l.test;
-    }
-    if (e.kind == Kind::Mapper)
-        e.kind = test ? Kind::Recorder : Kind::Synth;
 
     std::lock_guard guard(g_outLock);
     std::size_t index = 0;
@@ -366,24 +358,7 @@ MMRESULT midiOutOpen(HMIDIOUT* out, UINT deviceId, DWORD_PTR callback, DWORD_PTR
     const HMIDIOUT handle = MakeHandle(index);
 
     MMRESULT error = MMSYSERR_NOERROR;
-    std::unique_ptr<OutDevice> device;
-    switch (e.kind) {
-    case Kind::Synth:
-        device = OpenSynthOutput(error);
-        break;
-    case Kind::Seq:
-        device = OpenSeqOutput(e.port, error);
-        break;
-    case Kind::Recorder:
-        device = OpenRecordingOutput(slot, handle, error);
-        break;
-    case Kind::Refuser:
-        error = RefusingOutputError();
-        break;
-    default:
-        error = MMSYSERR_BADDEVICEID;
-        break;
-    }
+    std::unique_ptr<OutDevice> device = e.kind->openOutput(e.info, slot, handle, error);
     if (!device) {
         return error != MMSYSERR_NOERROR ? error : MMSYSERR_ERROR;
     }
@@ -505,7 +480,7 @@ MMRESULT midiInGetDevCaps(UINT deviceId, MIDIINCAPS* caps, UINT cbCaps)
     if (!FindIn(deviceId, e))
         return MMSYSERR_BADDEVICEID;
     MIDIINCAPS c{};
-    CopyName(c.szPname, e.name);
+    CopyName(c.szPname, e.info.name);
     c.wMid = 0xFF;
     c.vDriverVersion = 0x0100;
     std::memcpy(caps, &c, std::min<std::size_t>(cbCaps, sizeof c));
@@ -542,11 +517,7 @@ MMRESULT midiInOpen(HMIDIIN* in, UINT deviceId, DWORD_PTR callback, DWORD_PTR in
     slot.handle.store(handle, std::memory_order_seq_cst);
 
     MMRESULT error = MMSYSERR_NOERROR;
-    std::unique_ptr<InDevice> device;
-    if (e.kind == Kind::TestInput)
-        device = OpenTestInput(slot, error);
-    else
-        device = OpenSeqInput(e.port, slot, error);
+    std::unique_ptr<InDevice> device = e.kind->openInput(e.info, slot, error);
     if (!device) {
         slot.handle.store(0, std::memory_order_seq_cst);
         slot.callback = {};
@@ -623,37 +594,31 @@ std::string MidiErrorText(MMRESULT code)
 }
 
 // ---------------------------------------------------------------------------
-// Test devices: the switch of the list.
+// The table of kinds.
 
-void UseTestMidiDevices(bool on)
+namespace mididev {
+void UseDeviceKinds(std::vector<const DeviceKind*> kinds)
 {
     Lists& l = TheLists();
     std::lock_guard guard(l.lock);
-    l.test = on;
+    l.kinds = kinds.empty() ? StandardKinds() : std::move(kinds);
     Rescan(l);
+}
+} // namespace mididev
+
+void UseTestMidiDevices(bool on)
+{
+    if (on)
+        UseDeviceKinds({&kTestKind});
+    else
+        UseDeviceKinds({});
 }
 
 bool UsingTestMidiDevices()
 {
     Lists& l = TheLists();
     std::lock_guard guard(l.lock);
-    return l.test;
+    return l.kinds.size() == 1 && l.kinds.front() == &kTestKind;
 }
-
-void SetRefusingOutputError(MMRESULT code)
-{
-    Lists& l = TheLists();
-    std::lock_guard guard(l.lock);
-    l.refuseCode = code;
-}
-
-namespace mididev {
-MMRESULT RefusingOutputError()
-{
-    Lists& l = TheLists();
-    std::lock_guard guard(l.lock);
-    return l.refuseCode;
-}
-} // namespace mididev
 
 } // namespace tcr

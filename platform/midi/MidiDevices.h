@@ -15,9 +15,12 @@
 // refused (MMSYSERR_INVALHANDLE), so no thread ever writes to a closed
 // device. Data bytes of short messages are masked to 7 bits.
 //
-// For tests, UseTestMidiDevices replaces the whole device list with a
-// recording output, a refusing output and an injecting input (see the end
-// of this header); nothing then touches the sound system or the sequencer.
+// The lists are made from a table of device kinds (platform/midi/
+// DeviceImpl.h), each with its own list and open functions: the built-in
+// synthesizer, then the sequencer. For tests, UseTestMidiDevices makes the
+// test devices the only kind: a recording output, a refusing output and an
+// injecting input (see the end of this header); nothing then touches the
+// sound system or the sequencer.
 #pragma once
 
 #include <chrono>
@@ -194,8 +197,8 @@ std::string MidiErrorText(MMRESULT code);
 // ---------------------------------------------------------------------------
 // Test devices.
 //
-// UseTestMidiDevices(true) replaces the device list (until it is called with
-// false; only while no device is open):
+// UseTestMidiDevices(true) makes the test devices the only kind in the table
+// (until it is called with false; only while no device is open):
 //   output -1  "MIDI Mapper", plays on the recording output
 //   output  0  "Recording Output": records every message (see below)
 //   output  1  "Refusing Output": every open fails with the code of

@@ -290,9 +290,12 @@ private:
     std::unique_ptr<BuiltinSynth> synth_;
 };
 
-} // namespace
+void ListSynthOutputs(std::vector<DeviceInfo>& devices)
+{
+    devices.push_back({"Built-in Synthesizer", 0, 0, MOD_SWSYNTH, 256, 256, MIDICAPS_VOLUME});
+}
 
-std::unique_ptr<OutDevice> OpenSynthOutput(MMRESULT& error)
+std::unique_ptr<OutDevice> OpenSynthOutput(const DeviceInfo&, OutSink&, HMIDIOUT, MMRESULT& error)
 {
     if (g_synthOpen.exchange(true, std::memory_order_acq_rel)) {
         error = MMSYSERR_ALLOCATED;
@@ -305,6 +308,10 @@ std::unique_ptr<OutDevice> OpenSynthOutput(MMRESULT& error)
     }
     return std::make_unique<SynthOutput>(std::move(synth));
 }
+
+} // namespace
+
+const DeviceKind kSynthKind = {"synth", &ListSynthOutputs, nullptr, &OpenSynthOutput, nullptr, nullptr};
 
 } // namespace mididev
 } // namespace tcr

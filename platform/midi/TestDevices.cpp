@@ -1,5 +1,6 @@
-// The devices that tests select with UseTestMidiDevices: the recording
-// output and the injecting input.
+// The devices that tests select with UseTestMidiDevices, a kind of device
+// like any other: the recording output, the refusing output and the
+// injecting input.
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -20,6 +21,7 @@ struct Recorder {
     MMRESULT fail[7] = {};
     bool hold = false;
     std::vector<RecordingOutput*> open;
+    MMRESULT refuseCode = MMSYSERR_ALLOCATED;
 };
 
 Recorder& TheRecorder()
@@ -201,28 +203,44 @@ private:
     std::thread thread_;
 };
 
-} // namespace
+// Output numbers within the kind.
+constexpr int kRecorderNumber = 0;
+constexpr int kRefuserNumber = 1;
 
-std::unique_ptr<OutDevice> OpenRecordingOutput(OutSink& sink, HMIDIOUT handle, MMRESULT& error)
+void ListTestOutputs(std::vector<DeviceInfo>& devices)
+{
+    devices.push_back({"Recording Output", 0, kRecorderNumber});
+    devices.push_back({"Refusing Output", 0, kRefuserNumber});
+}
+
+void ListTestInputs(std::vector<DeviceInfo>& devices)
+{
+    devices.push_back({"Test Input", 0, 0});
+}
+
+std::unique_ptr<OutDevice> OpenTestOutput(const DeviceInfo& device, OutSink& sink, HMIDIOUT handle,
+                                          MMRESULT& error)
 {
     {
         Recorder& r = TheRecorder();
         std::lock_guard guard(r.lock);
-        error = Failure(r, MidiOutCall::Open);
+        error = device.port == kRefuserNumber ? r.refuseCode : Failure(r, MidiOutCall::Open);
         if (error != MMSYSERR_NOERROR)
             return nullptr;
     }
     return std::make_unique<RecordingOutput>(sink, handle);
 }
 
-MMRESULT RecordingOutputFailure(MidiOutCall call)
+MMRESULT CheckTestCaps(const DeviceInfo& device)
 {
+    if (device.port != kRecorderNumber)
+        return MMSYSERR_NOERROR;
     Recorder& r = TheRecorder();
     std::lock_guard guard(r.lock);
-    return Failure(r, call);
+    return Failure(r, MidiOutCall::GetDevCaps);
 }
 
-std::unique_ptr<InDevice> OpenTestInput(InSink& sink, MMRESULT& error)
+std::unique_ptr<InDevice> OpenTestInput(const DeviceInfo&, InSink& sink, MMRESULT& error)
 {
     Injector& in = TheInjector();
     {
@@ -239,6 +257,12 @@ std::unique_ptr<InDevice> OpenTestInput(InSink& sink, MMRESULT& error)
     error = MMSYSERR_NOERROR;
     return device;
 }
+
+} // namespace
+
+const DeviceKind kTestKind = {
+    "test", &ListTestOutputs, &ListTestInputs, &OpenTestOutput, &OpenTestInput, &CheckTestCaps,
+};
 
 } // namespace mididev
 
@@ -284,6 +308,13 @@ void ReleaseRecordedLongMessages()
     // is queued), so the sinks are still there.
     for (auto& [sink, hdr] : done)
         sink->LongDone(hdr);
+}
+
+void SetRefusingOutputError(MMRESULT code)
+{
+    auto& r = mididev::TheRecorder();
+    std::lock_guard guard(r.lock);
+    r.refuseCode = code;
 }
 
 void ResetTestMidiDevices()
