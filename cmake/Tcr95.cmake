@@ -61,3 +61,18 @@ function(tcr95_add_subfolders)
 endfunction()
 
 include(GoogleTest OPTIONAL)
+
+# tcr95_soname(VAR LIBRARY FALLBACK)
+# The SONAME of a shared library file (the name under which the program
+# loads it at run time with dlopen), or FALLBACK when it cannot be read.
+function(tcr95_soname var library fallback)
+  set(name ${fallback})
+  if(library AND CMAKE_OBJDUMP)
+    execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${library}
+      OUTPUT_VARIABLE dump ERROR_QUIET RESULT_VARIABLE failed)
+    if(NOT failed AND dump MATCHES "SONAME +([^ \r\n]+)")
+      set(name ${CMAKE_MATCH_1})
+    endif()
+  endif()
+  set(${var} ${name} PARENT_SCOPE)
+endfunction()

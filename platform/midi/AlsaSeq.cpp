@@ -7,6 +7,9 @@
 // input is open) takes the client's incoming events and hands each to the
 // input whose port it arrived at. The client's handle is used under one
 // lock, since alsa-lib's handles are not safe for concurrent use.
+//
+// alsa-lib itself is loaded on the first use of the sequencer (and never on
+// a machine without one), not at program start.
 #include <alsa/asoundlib.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -20,15 +23,57 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/core/SharedLibrary.h"
 #include "platform/midi/AlsaDecode.h"
 #include "platform/midi/DeviceImpl.h"
+
+#ifndef TCR95_ALSA_SONAME
+#define TCR95_ALSA_SONAME "libasound.so.2"
+#endif
 
 namespace tcr::mididev {
 namespace {
 
+// The alsa-lib functions the sequencer devices call.
+#define TCR_ALSA_FUNCTIONS(X)                                                                      \
+    X(snd_lib_error_set_handler) X(snd_midi_event_new) X(snd_midi_event_free)                      \
+    X(snd_midi_event_reset_encode) X(snd_midi_event_encode_byte) X(snd_seq_open)                   \
+    X(snd_seq_set_client_name) X(snd_seq_nonblock) X(snd_seq_client_id)                            \
+    X(snd_seq_client_info_malloc) X(snd_seq_client_info_free) X(snd_seq_client_info_get_client)    \
+    X(snd_seq_client_info_set_client) X(snd_seq_port_info_malloc) X(snd_seq_port_info_free)        \
+    X(snd_seq_port_info_get_capability) X(snd_seq_port_info_get_name)                              \
+    X(snd_seq_port_info_get_port) X(snd_seq_port_info_set_client) X(snd_seq_port_info_set_port)   \
+    X(snd_seq_query_next_client) X(snd_seq_query_next_port) X(snd_seq_create_simple_port)         \
+    X(snd_seq_delete_simple_port) X(snd_seq_connect_to) X(snd_seq_connect_from)                    \
+    X(snd_seq_event_output_direct) X(snd_seq_event_input) X(snd_seq_event_input_pending)          \
+    X(snd_seq_poll_descriptors_count) X(snd_seq_poll_descriptors)
+
+struct AlsaApi {
+#define TCR_ALSA_POINTER(name) decltype(&::name) name = nullptr;
+    TCR_ALSA_FUNCTIONS(TCR_ALSA_POINTER)
+#undef TCR_ALSA_POINTER
+};
+
+// alsa-lib's functions, loaded on the first call; nullptr when the library
+// (or one of the functions) is missing: the machine then has no sequencer.
+const AlsaApi* Alsa()
+{
+    static AlsaApi api;
+    static const AlsaApi* loaded = [] () -> const AlsaApi* {
+        static SharedLibrary lib;
+        bool ok = lib.Open({TCR95_ALSA_SONAME, "libasound.so.2"});
+#define TCR_ALSA_RESOLVE(name) ok = ok && lib.Resolve(api.name, #name);
+        TCR_ALSA_FUNCTIONS(TCR_ALSA_RESOLVE)
+#undef TCR_ALSA_RESOLVE
+        return ok ? &api : nullptr;
+    }();
+    return loaded;
+}
+
 void SilentAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
 struct Seq {
+    const AlsaApi* alsa = nullptr; // set by the first Ready that finds alsa-lib
     std::mutex io; // every use of handle
     snd_seq_t* handle = nullptr;
     int client = -1;
@@ -53,15 +98,18 @@ bool Ready(Seq& s)
         return true;
     if (::access("/dev/snd/seq", R_OK | W_OK) != 0)
         return false;
+    s.alsa = Alsa();
+    if (!s.alsa)
+        return false;
     QuietAlsaErrors();
     snd_seq_t* h = nullptr;
-    if (snd_seq_open(&h, "default", SND_SEQ_OPEN_DUPLEX, 0) < 0)
+    if (s.alsa->snd_seq_open(&h, "default", SND_SEQ_OPEN_DUPLEX, 0) < 0)
         return false;
-    snd_seq_set_client_name(h, "Tunecrate95");
+    s.alsa->snd_seq_set_client_name(h, "Tunecrate95");
     // Reading must never wait inside the lock; a full output is retried.
-    snd_seq_nonblock(h, 1);
+    s.alsa->snd_seq_nonblock(h, 1);
     s.handle = h;
-    s.client = snd_seq_client_id(h);
+    s.client = s.alsa->snd_seq_client_id(h);
     return true;
 }
 
@@ -71,30 +119,36 @@ void Ports(unsigned wanted, std::vector<DeviceInfo>& ports)
     std::lock_guard guard(s.io);
     if (!Ready(s))
         return;
-    snd_seq_client_info_t* cinfo;
-    snd_seq_port_info_t* pinfo;
-    snd_seq_client_info_alloca(&cinfo);
-    snd_seq_port_info_alloca(&pinfo);
+    snd_seq_client_info_t* cinfo = nullptr;
+    snd_seq_port_info_t* pinfo = nullptr;
+    if (s.alsa->snd_seq_client_info_malloc(&cinfo) < 0)
+        return;
+    if (s.alsa->snd_seq_port_info_malloc(&pinfo) < 0) {
+        s.alsa->snd_seq_client_info_free(cinfo);
+        return;
+    }
     std::vector<DeviceInfo> found;
-    snd_seq_client_info_set_client(cinfo, -1);
-    while (snd_seq_query_next_client(s.handle, cinfo) >= 0) {
-        const int client = snd_seq_client_info_get_client(cinfo);
+    s.alsa->snd_seq_client_info_set_client(cinfo, -1);
+    while (s.alsa->snd_seq_query_next_client(s.handle, cinfo) >= 0) {
+        const int client = s.alsa->snd_seq_client_info_get_client(cinfo);
         if (client == SND_SEQ_CLIENT_SYSTEM || client == s.client)
             continue;
-        snd_seq_port_info_set_client(pinfo, client);
-        snd_seq_port_info_set_port(pinfo, -1);
-        while (snd_seq_query_next_port(s.handle, pinfo) >= 0) {
-            const unsigned caps = snd_seq_port_info_get_capability(pinfo);
+        s.alsa->snd_seq_port_info_set_client(pinfo, client);
+        s.alsa->snd_seq_port_info_set_port(pinfo, -1);
+        while (s.alsa->snd_seq_query_next_port(s.handle, pinfo) >= 0) {
+            const unsigned caps = s.alsa->snd_seq_port_info_get_capability(pinfo);
             if ((caps & SND_SEQ_PORT_CAP_NO_EXPORT) || (caps & wanted) != wanted)
                 continue;
-            found.push_back({snd_seq_port_info_get_name(pinfo), client,
-                             snd_seq_port_info_get_port(pinfo)});
+            found.push_back({s.alsa->snd_seq_port_info_get_name(pinfo), client,
+                             s.alsa->snd_seq_port_info_get_port(pinfo)});
         }
     }
     // The query gives ascending numbers already; keep the order stable anyway.
     std::stable_sort(found.begin(), found.end(), [](const DeviceInfo& a, const DeviceInfo& b) {
         return a.client != b.client ? a.client < b.client : a.port < b.port;
     });
+    s.alsa->snd_seq_port_info_free(pinfo);
+    s.alsa->snd_seq_client_info_free(cinfo);
     ports.insert(ports.end(), found.begin(), found.end());
 }
 
@@ -119,8 +173,8 @@ public:
     {
         Seq& s = TheSeq();
         std::lock_guard guard(s.io);
-        snd_seq_delete_simple_port(s.handle, port_);
-        snd_midi_event_free(encoder_);
+        s.alsa->snd_seq_delete_simple_port(s.handle, port_);
+        s.alsa->snd_midi_event_free(encoder_);
     }
 
     MMRESULT ShortMsg(DWORD msg) override
@@ -132,7 +186,7 @@ public:
             return MMSYSERR_INVALPARAM;
         Seq& s = TheSeq();
         std::lock_guard guard(s.io);
-        snd_midi_event_reset_encode(encoder_);
+        s.alsa->snd_midi_event_reset_encode(encoder_);
         return Encode(s, bytes, static_cast<std::size_t>(MessageLength(bytes[0])));
     }
 
@@ -140,7 +194,7 @@ public:
     {
         Seq& s = TheSeq();
         std::lock_guard guard(s.io);
-        snd_midi_event_reset_encode(encoder_);
+        s.alsa->snd_midi_event_reset_encode(encoder_);
         done = true;
         return Encode(s, reinterpret_cast<const std::uint8_t*>(hdr->lpData),
                       hdr->dwBufferLength);
@@ -163,15 +217,15 @@ private:
         snd_seq_event_t ev;
         snd_seq_ev_clear(&ev);
         for (std::size_t i = 0; i < length; ++i) {
-            if (snd_midi_event_encode_byte(encoder_, bytes[i], &ev) != 1)
+            if (s.alsa->snd_midi_event_encode_byte(encoder_, bytes[i], &ev) != 1)
                 continue;
             snd_seq_ev_set_source(&ev, port_);
             snd_seq_ev_set_subs(&ev);
             snd_seq_ev_set_direct(&ev);
-            int r = snd_seq_event_output_direct(s.handle, &ev);
+            int r = s.alsa->snd_seq_event_output_direct(s.handle, &ev);
             for (int tries = 0; r == -EAGAIN && tries < 200; ++tries) {
                 std::this_thread::sleep_for(std::chrono::microseconds(100));
-                r = snd_seq_event_output_direct(s.handle, &ev);
+                r = s.alsa->snd_seq_event_output_direct(s.handle, &ev);
             }
             if (r < 0)
                 return r == -EAGAIN ? MIDIERR_NOTREADY : MIDIERR_NODEVICE;
@@ -188,12 +242,12 @@ void ReadEvents(Seq& s)
 {
     const int count = [&] {
         std::lock_guard guard(s.io);
-        return snd_seq_poll_descriptors_count(s.handle, POLLIN);
+        return s.alsa->snd_seq_poll_descriptors_count(s.handle, POLLIN);
     }();
     std::vector<pollfd> fds(static_cast<std::size_t>(count) + 1);
     {
         std::lock_guard guard(s.io);
-        snd_seq_poll_descriptors(s.handle, fds.data(), static_cast<unsigned>(count), POLLIN);
+        s.alsa->snd_seq_poll_descriptors(s.handle, fds.data(), static_cast<unsigned>(count), POLLIN);
     }
     fds[static_cast<std::size_t>(count)] = {s.stopFd, POLLIN, 0};
     struct Item {
@@ -219,13 +273,13 @@ void ReadEvents(Seq& s)
             {
                 std::lock_guard guard(s.io);
                 more = false;
-                while (snd_seq_event_input_pending(s.handle, 1) > 0) {
+                while (s.alsa->snd_seq_event_input_pending(s.handle, 1) > 0) {
                     if (n == kChunk) {
                         more = true;
                         break;
                     }
                     snd_seq_event_t* ev = nullptr;
-                    if (snd_seq_event_input(s.handle, &ev) < 0 || !ev)
+                    if (s.alsa->snd_seq_event_input(s.handle, &ev) < 0 || !ev)
                         break;
                     Item& item = items[n];
                     item.port = ev->dest.port;
@@ -270,7 +324,7 @@ public:
             s.stopFd = -1;
         }
         std::lock_guard guard(s.io);
-        snd_seq_delete_simple_port(s.handle, port_);
+        s.alsa->snd_seq_delete_simple_port(s.handle, port_);
     }
 
 private:
@@ -296,21 +350,21 @@ std::unique_ptr<OutDevice> OpenSeqOutput(const DeviceInfo& target, OutSink&, HMI
         error = MIDIERR_NOSEQUENCER;
         return nullptr;
     }
-    const int port = snd_seq_create_simple_port(
+    const int port = s.alsa->snd_seq_create_simple_port(
         s.handle, "Tunecrate95 Out", SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ,
         SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
     if (port < 0) {
         error = MMSYSERR_NOMEM;
         return nullptr;
     }
-    if (snd_seq_connect_to(s.handle, port, target.client, target.port) < 0) {
-        snd_seq_delete_simple_port(s.handle, port);
+    if (s.alsa->snd_seq_connect_to(s.handle, port, target.client, target.port) < 0) {
+        s.alsa->snd_seq_delete_simple_port(s.handle, port);
         error = MIDIERR_NODEVICE;
         return nullptr;
     }
     snd_midi_event_t* encoder = nullptr;
-    if (snd_midi_event_new(1024, &encoder) < 0) {
-        snd_seq_delete_simple_port(s.handle, port);
+    if (s.alsa->snd_midi_event_new(1024, &encoder) < 0) {
+        s.alsa->snd_seq_delete_simple_port(s.handle, port);
         error = MMSYSERR_NOMEM;
         return nullptr;
     }
@@ -328,15 +382,15 @@ std::unique_ptr<InDevice> OpenSeqInput(const DeviceInfo& source, InSink& sink, M
             error = MIDIERR_NOSEQUENCER;
             return nullptr;
         }
-        port = snd_seq_create_simple_port(
+        port = s.alsa->snd_seq_create_simple_port(
             s.handle, "Tunecrate95 In", SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE,
             SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
         if (port < 0) {
             error = MMSYSERR_NOMEM;
             return nullptr;
         }
-        if (snd_seq_connect_from(s.handle, port, source.client, source.port) < 0) {
-            snd_seq_delete_simple_port(s.handle, port);
+        if (s.alsa->snd_seq_connect_from(s.handle, port, source.client, source.port) < 0) {
+            s.alsa->snd_seq_delete_simple_port(s.handle, port);
             error = MIDIERR_NODEVICE;
             return nullptr;
         }
@@ -345,7 +399,7 @@ std::unique_ptr<InDevice> OpenSeqInput(const DeviceInfo& source, InSink& sink, M
         s.stopFd = ::eventfd(0, EFD_CLOEXEC);
         if (s.stopFd < 0) {
             std::lock_guard guard(s.io);
-            snd_seq_delete_simple_port(s.handle, port);
+            s.alsa->snd_seq_delete_simple_port(s.handle, port);
             error = MMSYSERR_NOMEM;
             return nullptr;
         }
@@ -370,7 +424,10 @@ const DeviceKind kSequencerKind = {
 void QuietAlsaErrors()
 {
     static std::once_flag quiet;
-    std::call_once(quiet, [] { snd_lib_error_set_handler(SilentAlsaError); });
+    std::call_once(quiet, [] {
+        if (const AlsaApi* alsa = Alsa())
+            alsa->snd_lib_error_set_handler(SilentAlsaError);
+    });
 }
 
 } // namespace tcr::mididev

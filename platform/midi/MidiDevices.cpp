@@ -41,6 +41,8 @@ const char* KnownErrorText(MMRESULT code)
     case MIDIERR_NODEVICE: return "The MIDI device is no longer present";
     case MIDIERR_INVALIDSETUP: return "The MIDI setup is invalid";
     case MIDIERR_BADOPENMODE: return "The operation is not supported in this open mode";
+    case MIDIERR_NOSYNTH:
+        return "The built-in synthesizer could not load FluidSynth (install libfluidsynth3)";
     case MIDIERR_NOSOUNDFONT:
         return "The built-in synthesizer found no General MIDI soundfont (install "
                "timgm6mb-soundfont or set TCR95_SOUNDFONT to a .sf2 file)";

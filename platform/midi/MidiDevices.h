@@ -58,6 +58,7 @@ inline constexpr MMRESULT MIDIERR_NODEVICE = 68;
 inline constexpr MMRESULT MIDIERR_INVALIDSETUP = 69;
 inline constexpr MMRESULT MIDIERR_BADOPENMODE = 70;
 // Our own: why the built-in synthesizer or the sequencer did not open.
+inline constexpr MMRESULT MIDIERR_NOSYNTH = 95;
 inline constexpr MMRESULT MIDIERR_NOSOUNDFONT = 96;
 inline constexpr MMRESULT MIDIERR_NOAUDIO = 97;
 inline constexpr MMRESULT MIDIERR_NOSEQUENCER = 98;

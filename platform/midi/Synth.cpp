@@ -1,3 +1,8 @@
+// The built-in synthesizer on FluidSynth, and the synthesizer as a device.
+//
+// FluidSynth is loaded when a synthesizer is first made, not at program
+// start: with its audio drivers it pulls in some sixty libraries (PulseAudio,
+// JACK, SDL, X11, ...), which a program that only reads songs never needs.
 #include "platform/midi/Synth.h"
 
 #include <fluidsynth.h>
@@ -8,12 +13,57 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/core/SharedLibrary.h"
 #include "platform/midi/AudioRest.h"
 #include "platform/midi/DeviceImpl.h"
 #include "platform/midi/MidiDevices.h"
 
+#ifndef TCR95_FLUIDSYNTH_SONAME
+#define TCR95_FLUIDSYNTH_SONAME "libfluidsynth.so.3"
+#endif
+
 namespace tcr {
 namespace {
+
+// The FluidSynth functions the synthesizer calls.
+#define TCR_FLUID_FUNCTIONS(X)                                                                     \
+    X(fluid_set_log_function) X(new_fluid_settings) X(delete_fluid_settings)                       \
+    X(fluid_settings_setnum) X(fluid_settings_setint) X(fluid_settings_setstr) X(new_fluid_synth) \
+    X(delete_fluid_synth) X(fluid_synth_sfload) X(new_fluid_audio_driver)                          \
+    X(delete_fluid_audio_driver) X(fluid_synth_noteon) X(fluid_synth_noteoff)                      \
+    X(fluid_synth_key_pressure) X(fluid_synth_cc) X(fluid_synth_program_change)                    \
+    X(fluid_synth_channel_pressure) X(fluid_synth_pitch_bend) X(fluid_synth_system_reset)         \
+    X(fluid_synth_set_gain) X(fluid_synth_sysex) X(fluid_synth_all_sounds_off)                     \
+    X(fluid_synth_write_float) X(fluid_synth_get_active_voice_count)
+
+struct FluidApi {
+#define TCR_FLUID_POINTER(name) decltype(&::name) name = nullptr;
+    TCR_FLUID_FUNCTIONS(TCR_FLUID_POINTER)
+#undef TCR_FLUID_POINTER
+};
+
+// FluidSynth's functions, loaded on the first call; nullptr when the library
+// or one of the functions is missing (the reason went to standard error).
+const FluidApi* Fluid()
+{
+    static FluidApi api;
+    static const FluidApi* loaded = [] () -> const FluidApi* {
+        static SharedLibrary lib;
+        // The name the build was linked against first, then the other
+        // versions whose interface is the same for the calls above.
+        bool ok = lib.Open({TCR95_FLUIDSYNTH_SONAME, "libfluidsynth.so.3", "libfluidsynth.so.2"});
+#define TCR_FLUID_RESOLVE(name) ok = ok && lib.Resolve(api.name, #name);
+        TCR_FLUID_FUNCTIONS(TCR_FLUID_RESOLVE)
+#undef TCR_FLUID_RESOLVE
+        if (!ok) {
+            std::fprintf(stderr, "Built-in synthesizer: FluidSynth is not available (%s)\n",
+                         lib.Error().c_str());
+            return nullptr;
+        }
+        return &api;
+    }();
+    return loaded;
+}
 
 // FluidSynth reports through its log; the messages would only clutter the
 // terminal (every audio driver that does not open says so). The last error
@@ -29,12 +79,12 @@ void FluidLog(int level, const char* message, void*)
     }
 }
 
-void QuietFluid()
+void QuietFluid(const FluidApi& fl)
 {
     static std::once_flag once;
-    std::call_once(once, [] {
+    std::call_once(once, [&fl] {
         for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
-            fluid_set_log_function(level, FluidLog, nullptr);
+            fl.fluid_set_log_function(level, FluidLog, nullptr);
     });
 }
 
@@ -72,6 +122,8 @@ std::string FindSoundFont()
 }
 
 struct BuiltinSynth::Impl {
+    explicit Impl(const FluidApi& api) : fl(api) {}
+    const FluidApi& fl;
     fluid_settings_t* settings = nullptr;
     fluid_synth_t* synth = nullptr;
     fluid_audio_driver_t* audio = nullptr; // opened and closed by rest while it runs
@@ -83,11 +135,11 @@ struct BuiltinSynth::Impl {
     {
         rest.reset(); // stops the keeper: audio is ours again
         if (audio)
-            delete_fluid_audio_driver(audio); // first: it calls into the synth
+            fl.delete_fluid_audio_driver(audio); // first: it calls into the synth
         if (synth)
-            delete_fluid_synth(synth);
+            fl.delete_fluid_synth(synth);
         if (settings)
-            delete_fluid_settings(settings);
+            fl.delete_fluid_settings(settings);
     }
 };
 
@@ -97,30 +149,36 @@ BuiltinSynth::~BuiltinSynth() = default;
 std::unique_ptr<BuiltinSynth> BuiltinSynth::Create(bool withAudio, MMRESULT& error,
                                                    double sampleRate)
 {
-    QuietFluid();
     error = MMSYSERR_NOERROR;
-    auto impl = std::make_unique<Impl>();
+    const FluidApi* api = Fluid();
+    if (!api) {
+        error = MIDIERR_NOSYNTH;
+        return nullptr;
+    }
+    const FluidApi& fl = *api;
+    QuietFluid(fl);
+    auto impl = std::make_unique<Impl>(fl);
     impl->soundFont = FindSoundFont();
     if (impl->soundFont.empty()) {
         error = MIDIERR_NOSOUNDFONT;
         return nullptr;
     }
-    impl->settings = new_fluid_settings();
+    impl->settings = fl.new_fluid_settings();
     if (!impl->settings) {
         error = MMSYSERR_NOMEM;
         return nullptr;
     }
-    fluid_settings_setnum(impl->settings, "synth.sample-rate", sampleRate);
-    fluid_settings_setnum(impl->settings, "synth.gain", kGain);
-    fluid_settings_setint(impl->settings, "synth.threadsafe-api", 1);
+    fl.fluid_settings_setnum(impl->settings, "synth.sample-rate", sampleRate);
+    fl.fluid_settings_setnum(impl->settings, "synth.gain", kGain);
+    fl.fluid_settings_setint(impl->settings, "synth.threadsafe-api", 1);
     // A synthesizer of its own: no MIDI driver, no shell, no server.
-    fluid_settings_setint(impl->settings, "synth.lock-memory", 0);
-    impl->synth = new_fluid_synth(impl->settings);
+    fl.fluid_settings_setint(impl->settings, "synth.lock-memory", 0);
+    impl->synth = fl.new_fluid_synth(impl->settings);
     if (!impl->synth) {
         error = MMSYSERR_NOMEM;
         return nullptr;
     }
-    if (fluid_synth_sfload(impl->synth, impl->soundFont.c_str(), 1) == FLUID_FAILED) {
+    if (fl.fluid_synth_sfload(impl->synth, impl->soundFont.c_str(), 1) == FLUID_FAILED) {
         error = MIDIERR_NOSOUNDFONT;
         return nullptr;
     }
@@ -129,9 +187,9 @@ std::unique_ptr<BuiltinSynth> BuiltinSynth::Create(bool withAudio, MMRESULT& err
         ::setenv("JACK_NO_START_SERVER", "1", 0);
         mididev::QuietAlsaErrors();
         for (const char* driver : {"pulseaudio", "alsa", "jack"}) {
-            if (fluid_settings_setstr(impl->settings, "audio.driver", driver) != FLUID_OK)
+            if (fl.fluid_settings_setstr(impl->settings, "audio.driver", driver) != FLUID_OK)
                 continue; // not built into this FluidSynth
-            impl->audio = new_fluid_audio_driver(impl->settings, impl->synth);
+            impl->audio = fl.new_fluid_audio_driver(impl->settings, impl->synth);
             if (impl->audio) {
                 impl->driver = driver;
                 break;
@@ -148,12 +206,12 @@ std::unique_ptr<BuiltinSynth> BuiltinSynth::Create(bool withAudio, MMRESULT& err
         Impl* i = impl.get();
         impl->rest = std::make_unique<AudioRest>(
             AudioRest::Hooks{
-                [i] { return (i->audio = new_fluid_audio_driver(i->settings, i->synth)) != nullptr; },
+                [i] { return (i->audio = i->fl.new_fluid_audio_driver(i->settings, i->synth)) != nullptr; },
                 [i] {
-                    delete_fluid_audio_driver(i->audio);
+                    i->fl.delete_fluid_audio_driver(i->audio);
                     i->audio = nullptr;
                 },
-                [i] { return fluid_synth_get_active_voice_count(i->synth); }},
+                [i] { return i->fl.fluid_synth_get_active_voice_count(i->synth); }},
             kRestAfter);
     }
     return std::unique_ptr<BuiltinSynth>(new BuiltinSynth(std::move(impl)));
@@ -161,6 +219,7 @@ std::unique_ptr<BuiltinSynth> BuiltinSynth::Create(bool withAudio, MMRESULT& err
 
 void BuiltinSynth::ShortMsg(DWORD msg)
 {
+    const FluidApi& fl = impl_->fl;
     if (impl_->rest)
         impl_->rest->Activity();
     fluid_synth_t* s = impl_->synth;
@@ -170,76 +229,79 @@ void BuiltinSynth::ShortMsg(DWORD msg)
     const int d2 = static_cast<int>((msg >> 16) & 0x7F);
     switch (status & 0xF0) {
     case 0x80:
-        fluid_synth_noteoff(s, chan, d1);
+        fl.fluid_synth_noteoff(s, chan, d1);
         break;
     case 0x90:
         if (d2 == 0)
-            fluid_synth_noteoff(s, chan, d1);
+            fl.fluid_synth_noteoff(s, chan, d1);
         else
-            fluid_synth_noteon(s, chan, d1, d2);
+            fl.fluid_synth_noteon(s, chan, d1, d2);
         break;
     case 0xA0:
-        fluid_synth_key_pressure(s, chan, d1, d2);
+        fl.fluid_synth_key_pressure(s, chan, d1, d2);
         break;
     case 0xB0:
-        fluid_synth_cc(s, chan, d1, d2);
+        fl.fluid_synth_cc(s, chan, d1, d2);
         break;
     case 0xC0:
-        fluid_synth_program_change(s, chan, d1);
+        fl.fluid_synth_program_change(s, chan, d1);
         break;
     case 0xD0:
-        fluid_synth_channel_pressure(s, chan, d1);
+        fl.fluid_synth_channel_pressure(s, chan, d1);
         break;
     case 0xE0:
-        fluid_synth_pitch_bend(s, chan, d1 | (d2 << 7));
+        fl.fluid_synth_pitch_bend(s, chan, d1 | (d2 << 7));
         break;
     default:
         if (status == 0xFF)
-            fluid_synth_system_reset(s);
+            fl.fluid_synth_system_reset(s);
         break;
     }
 }
 
 void BuiltinSynth::Bytes(const std::uint8_t* data, std::size_t length)
 {
+    const FluidApi& fl = impl_->fl;
     if (impl_->rest)
         impl_->rest->Activity();
     mididev::SplitMidiBytes(
         data, length, [this](DWORD msg) { ShortMsg(msg); },
-        [this](const std::uint8_t* sysex, std::size_t n) {
+        [this, &fl](const std::uint8_t* sysex, std::size_t n) {
             // FluidSynth leaves out the universal Master Volume
             // (F0 7F dev 04 01 ll mm F7): it becomes the synthesizer's gain.
             if (n == 8 && sysex[1] == 0x7F && sysex[3] == 0x04 && sysex[4] == 0x01) {
                 const double level = (sysex[6] * 128 + sysex[5]) / 16383.0;
-                fluid_synth_set_gain(impl_->synth, static_cast<float>(kGain * level));
+                fl.fluid_synth_set_gain(impl_->synth, static_cast<float>(kGain * level));
                 return;
             }
             // Without the F0 and F7 that frame it.
             if (n > 2)
-                fluid_synth_sysex(impl_->synth, reinterpret_cast<const char*>(sysex + 1),
+                fl.fluid_synth_sysex(impl_->synth, reinterpret_cast<const char*>(sysex + 1),
                                   static_cast<int>(n - 2), nullptr, nullptr, nullptr, 0);
         });
 }
 
 void BuiltinSynth::Reset()
 {
+    const FluidApi& fl = impl_->fl;
     if (impl_->rest)
         impl_->rest->Activity();
-    fluid_synth_all_sounds_off(impl_->synth, -1);
+    fl.fluid_synth_all_sounds_off(impl_->synth, -1);
     for (int chan = 0; chan < 16; ++chan) {
-        fluid_synth_cc(impl_->synth, chan, 64, 0);
-        fluid_synth_cc(impl_->synth, chan, 66, 0);
+        fl.fluid_synth_cc(impl_->synth, chan, 64, 0);
+        fl.fluid_synth_cc(impl_->synth, chan, 66, 0);
     }
 }
 
 void BuiltinSynth::Render(float* left, float* right, std::size_t frames)
 {
+    const FluidApi& fl = impl_->fl;
     if (impl_->rest)
         return; // plays through its audio output
     constexpr std::size_t kChunk = 4096;
     while (frames > 0) {
         const std::size_t n = frames < kChunk ? frames : kChunk;
-        fluid_synth_write_float(impl_->synth, static_cast<int>(n), left, 0, 1, right, 0, 1);
+        fl.fluid_synth_write_float(impl_->synth, static_cast<int>(n), left, 0, 1, right, 0, 1);
         left += n;
         right += n;
         frames -= n;

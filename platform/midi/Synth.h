@@ -8,7 +8,8 @@
 // the "file" driver. The MIDI output devices -1 and 0 play on it; the
 // offline form renders into a buffer for tests. The audio output rests
 // after five seconds without a sounding voice or a message and opens again
-// at the next message (AudioRest.h).
+// at the next message (AudioRest.h). FluidSynth itself is loaded by the
+// first Create, not when the program starts.
 #pragma once
 
 #include <cstddef>
@@ -26,8 +27,9 @@ std::string FindSoundFont();
 class BuiltinSynth {
 public:
     // Loads the soundfont and, with audio, opens the first audio driver that
-    // works. Returns nullptr and sets error (MIDIERR_NOSOUNDFONT,
-    // MIDIERR_NOAUDIO, MMSYSERR_NOMEM) when that fails.
+    // works. Returns nullptr and sets error (MIDIERR_NOSYNTH when FluidSynth
+    // cannot be loaded, MIDIERR_NOSOUNDFONT, MIDIERR_NOAUDIO, MMSYSERR_NOMEM)
+    // when that fails.
     static std::unique_ptr<BuiltinSynth> Create(bool withAudio, MMRESULT& error,
                                                 double sampleRate = 44100.0);
     ~BuiltinSynth();
