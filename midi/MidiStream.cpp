@@ -45,26 +45,6 @@ void TMidiStream::NewBlock()
     BlockFill = 0;
 }
 
-void TMidiStream::Add(std::int32_t Time, std::uint8_t Status, std::uint8_t Data1,
-                      std::uint16_t Data2, std::int32_t Value)
-{
-    Sorted = false;
-    if (BlockFill > MidiBlockSize - 1)
-        NewBlock();
-    if (Time > MaxTime)
-        MaxTime = Time;
-    if (Status == ME_TIMESIG)
-        ++TimeSigCount;
-    TMidiEventRec& rec = (*Blocks[BlockCount - 1])[BlockFill];
-    rec.Time = Time;
-    rec.Status = Status;
-    rec.Data1 = Data1;
-    rec.Data2 = Data2;
-    rec.Value = Value;
-    ++Count;
-    ++BlockFill;
-}
-
 TMidiEventRec* TMidiStream::Find(std::uint8_t Status, int N, bool Masked) const
 {
     if (N < 0)

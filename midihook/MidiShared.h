@@ -98,8 +98,26 @@ public:
     // Frees every block; Sorted and PlayIndex keep their values.
     void Clear();
     // Appends one record; raises EOutOfBuffers when the table is full.
+    // Inline: the reader adds every event of a song through it.
     void Add(std::int32_t Time, std::uint8_t Status, std::uint8_t Data1,
-             std::uint16_t Data2, std::int32_t Value);
+             std::uint16_t Data2, std::int32_t Value)
+    {
+        Sorted = false;
+        if (BlockFill > MidiBlockSize - 1)
+            NewBlock();
+        if (Time > MaxTime)
+            MaxTime = Time;
+        if (Status == ME_TIMESIG)
+            ++TimeSigCount;
+        TMidiEventRec& rec = (*Blocks[BlockCount - 1])[BlockFill];
+        rec.Time = Time;
+        rec.Status = Status;
+        rec.Data1 = Data1;
+        rec.Data2 = Data2;
+        rec.Value = Value;
+        ++Count;
+        ++BlockFill;
+    }
     void NewBlock();
     // The N-th record (from 0) with this status, or with this status after
     // clearing its low four bits when Masked; nullptr when there is none.

@@ -4,7 +4,10 @@
 //                    scan reads them (LoadFile, GetMaker, GetTitle)
 // After the Google Benchmark runs, the same dense file is read by midicsv
 // (a separate process writing its text to /dev/null) and by midiinfo (our
-// whole process), and both comparisons are printed.
+// whole process), and both comparisons are printed. Then both programs run
+// side by side as whole processes, turn about, on a tiny song (start-up
+// alone) and on the dense one: midiinfo is to stay within 2x of midicsv on
+// the tiny song and be at least 5x faster on the dense one.
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
@@ -12,11 +15,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "midi/Midiplay.h"
@@ -116,34 +121,64 @@ void BM_ScanSmall(benchmark::State& state)
 }
 BENCHMARK(BM_ScanSmall)->Unit(benchmark::kMillisecond);
 
-// Runs a program with its output to /dev/null; seconds per run (best of n).
+// Runs a program once with its output to /dev/null; seconds, or -1 when it
+// did not start or did not exit with 0.
+double RunOnce(const std::vector<std::string>& argv)
+{
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    const auto t0 = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, args[0], &fa, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    if (spawned != 0)
+        return -1;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    const auto t1 = std::chrono::steady_clock::now();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return std::chrono::duration<double>(t1 - t0).count();
+}
+
+// Best of n runs.
 double BestRun(const std::vector<std::string>& argv, int n)
 {
     double best = 1e9;
     for (int i = 0; i < n; ++i) {
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-        std::vector<char*> args;
-        for (const std::string& a : argv)
-            args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        auto t0 = std::chrono::steady_clock::now();
-        pid_t pid = 0;
-        if (posix_spawn(&pid, args[0], &fa, nullptr, args.data(), environ) != 0) {
-            posix_spawn_file_actions_destroy(&fa);
+        const double t = RunOnce(argv);
+        if (t < 0)
             return -1;
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        auto t1 = std::chrono::steady_clock::now();
-        posix_spawn_file_actions_destroy(&fa);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            return -1;
-        best = std::min(best, std::chrono::duration<double>(t1 - t0).count());
+        best = std::min(best, t);
     }
     return best;
+}
+
+// Two programs run n times each, turn about, so that both see the same
+// machine load; the medians of their runs, -1 when one failed.
+std::pair<double, double> MedianRunsSideBySide(const std::vector<std::string>& a,
+                                               const std::vector<std::string>& b, int n)
+{
+    std::vector<double> ta, tb;
+    for (int i = 0; i < n; ++i) {
+        const double x = RunOnce(a);
+        const double y = RunOnce(b);
+        if (x < 0 || y < 0)
+            return {-1, -1};
+        ta.push_back(x);
+        tb.push_back(y);
+    }
+    auto median = [](std::vector<double>& v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    return {median(ta), median(tb)};
 }
 
 double BestLoad(int n, int& events)
@@ -190,6 +225,35 @@ void CompareWithMidicsv()
     if (info > 0)
         std::printf("  midiinfo process:     %8.3f ms  -> whole process %.1fx faster than midicsv\n", info * 1e3,
                     csv / info);
+
+    // Start-up: a song of one empty track, the end-of-track event alone.
+    const std::string tiny = TempDir() + "/tiny.mid";
+    {
+        static const unsigned char song[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
+                                             'M', 'T', 'r', 'k', 0, 0, 0, 4, 0, 0xFF, 0x2F, 0};
+        std::FILE* f = std::fopen(tiny.c_str(), "wb");
+        if (f) {
+            std::fwrite(song, 1, sizeof song, f);
+            std::fclose(f);
+        }
+    }
+    constexpr int kRuns = 101;
+    std::printf("\nWhole processes side by side, median of %d runs each, turn about:\n", kRuns);
+    const auto [csvTiny, infoTiny] =
+        MedianRunsSideBySide({"/usr/bin/midicsv", tiny, "/dev/null"}, {MidiinfoPath(), tiny}, kRuns);
+    if (csvTiny > 0)
+        std::printf("  tiny song (%ld bytes):  midicsv %7.3f ms, midiinfo %7.3f ms -> midiinfo takes %.2fx "
+                    "midicsv's time (target <= 2)  %s\n",
+                    FileSize(tiny), csvTiny * 1e3, infoTiny * 1e3, infoTiny / csvTiny,
+                    infoTiny <= 2 * csvTiny ? "ok" : "ABOVE TARGET");
+    const auto [csvDense, infoDense] = MedianRunsSideBySide({"/usr/bin/midicsv", DenseFile(), "/dev/null"},
+                                                            {MidiinfoPath(), DenseFile()}, kRuns / 4);
+    if (csvDense > 0)
+        std::printf("  dense song (%d events): midicsv %7.3f ms, midiinfo %7.3f ms -> midiinfo is %.1fx "
+                    "faster (target >= 5)  %s\n",
+                    events, csvDense * 1e3, infoDense * 1e3, csvDense / infoDense,
+                    csvDense >= 5 * infoDense ? "ok" : "BELOW TARGET");
+    ::unlink(tiny.c_str());
 }
 
 } // namespace

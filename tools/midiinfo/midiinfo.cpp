@@ -8,11 +8,11 @@
 //
 // Exit status: 0 when the file was read, 1 when it was not, 2 for bad
 // arguments. Texts are Windows-1252 and printed as UTF-8.
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <map>
 #include <thread>
 #include <string>
 #include <string_view>
@@ -151,7 +151,8 @@ void PrintInfo(TMidiPlayer& player, const std::string& file, bool withEvents, co
 
     TMidiStream& events = player.EventList();
     j.Field("event_count", (long long)events.Count);
-    std::map<unsigned, long long> byStatus;
+    // Channel messages counted by kind, the others by status.
+    std::array<long long, 256> byStatus{};
     for (int i = 0; i < events.Count; ++i) {
         unsigned s = events.EventAt(i)->Status;
         if (s >= 0x80 && s < 0xF0)
@@ -161,8 +162,10 @@ void PrintInfo(TMidiPlayer& player, const std::string& file, bool withEvents, co
     j.Key("events_by_status");
     std::fputs("{", stdout);
     bool first = true;
-    for (const auto& [status, count] : byStatus) {
-        std::printf("%s\"%s\": %lld", first ? "" : ", ", Hex2(status).c_str(), count);
+    for (unsigned status = 0; status < byStatus.size(); ++status) {
+        if (byStatus[status] == 0)
+            continue;
+        std::printf("%s\"%s\": %lld", first ? "" : ", ", Hex2(status).c_str(), byStatus[status]);
         first = false;
     }
     std::fputs("}", stdout);
