@@ -11,6 +11,8 @@
 #include "catalogue/MidiFile.h"
 #include "platform/core/StringList.h"
 
+#include "Version.h"
+
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -39,7 +41,7 @@ struct TExportOptions {
 };
 
 // The program's name and version as the table's first line names them.
-inline constexpr std::string_view ExportProgramName = "Tunecrate95 V2.07";
+inline constexpr std::string_view ExportProgramName = "Tunecrate95 V" TCR95_VERSION;
 
 // Where the writers put their text. Write returns False when the text was
 // not taken whole.
