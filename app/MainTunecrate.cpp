@@ -10,6 +10,7 @@
 #include "controls/SlidePan.h"
 #include "controls/Timeslid.h"
 #include "controls/dragpan.h"
+#include "dialogs/Help.h"
 #include "dialogs/about.h"
 #include "midi/Midiplay.h"
 #include "platform/core/IniFile.h"
@@ -60,6 +61,7 @@ TMainTunecrate::TMainTunecrate(const QStringList& args, TAboutDlg* splash, QWidg
     links_.fileList.Attach(Catalogue, [this](const TRecordSet& freed) { FileModel->RemoveRecords(freed); });
     // Long work run by a dialog turns this window's input off and on.
     SetMainInput({[this] { return FormEnabled(); }, [this](bool on) { SetFormEnabled(on); }});
+    ConnectHelp();
     // The form is defined disabled; the splash's closing enables it.
     SetFormEnabled(false);
     FormCreate();
@@ -71,6 +73,7 @@ TMainTunecrate::~TMainTunecrate()
     SetMainInput({});
     if (MainTunecrate == this)
         MainTunecrate = nullptr;
+    CloseHelp();
     // The dialogs and tool windows go first, last-made first; then the
     // records, each list that refers to them detached before.
     Windows.Clear();

@@ -222,6 +222,8 @@ public:
     void miViewListClick();
     void miViewDetailsClick();
     void miAboutClick();
+    // Help contexts and the Help menu's commands (MainHelp.cpp).
+    void ConnectHelp();
     // The about box: the splash while the program has one, else the holder's.
     TAboutDlg& AboutDlg();
     void FileListMouseDown();

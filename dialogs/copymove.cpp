@@ -104,6 +104,13 @@ void TZipDlg::showEvent(QShowEvent* e)
     Anim->SetState(TAnimatedState::acmPlaying);
 }
 
+void TZipDlg::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape)
+        return;
+    QDialog::keyPressEvent(e);
+}
+
 void TZipDlg::hideEvent(QHideEvent* e)
 {
     Anim->SetAVIName(QString());

@@ -32,9 +32,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    // Escape is Cancel; the window has no close box, the command closes it.
     void keyPressEvent(QKeyEvent* e) override;
-    // The window has no close box; nothing but the command closes it.
-    void reject() override {}
 };
 
 // The progress window of the zip command: an animation, a line or two of
@@ -55,7 +54,8 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void hideEvent(QHideEvent* e) override;
-    void reject() override {}
+    // Escape does nothing; the command closes the window.
+    void keyPressEvent(QKeyEvent* e) override;
 };
 
 } // namespace tcr

@@ -1,5 +1,7 @@
 #include "dialogs/custom.h"
 
+#include "controls/FormKit.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,11 +17,9 @@ TCustomDlg::TCustomDlg(QWidget* parent)
     setWindowTitle("Add Custom Selector...");
 
     Label1 = new QLabel("&Text:", this);
-    Edit1 = new QLineEdit(this);
+    Edit1 = Hinted(new QLineEdit(this), "Type the text you want to match midifile Comments to");
     Edit1->setObjectName("Edit1");
     Edit1->setMinimumWidth(240);
-    Edit1->setStatusTip("Type the text you want to match midifile Comments to");
-    Edit1->setToolTip(Edit1->statusTip());
     Label1->setBuddy(Edit1);
 
     Button1 = new QPushButton("OK", this);
