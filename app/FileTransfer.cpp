@@ -1,0 +1,159 @@
+// Copy and move of catalogued files with the replace question, progress and
+// the copy log (see FileTransfer.h).
+#include "app/FileTransfer.h"
+
+#include "platform/core/Paths.h"
+
+namespace tcr {
+
+namespace {
+
+const char* const kCheckFolders = "Check if the source and the destination folders are available.";
+const char* const kCheckFoldersRun = "Check if the source and destination folders are available.";
+
+std::string SameFolderText(const char* verb, const TMidiFile& rec)
+{
+    return std::string("You cannot ") + verb + " " + rec.Name + ", the source and destination folders are the same.";
+}
+
+std::string InFolder(const std::string& folder, const std::string& name)
+{
+    return IncludeTrailingPathDelimiter(folder) + name;
+}
+
+enum class TRunKind { Copy, Move };
+
+void RunSelected(TRunKind kind, const std::vector<TMidiFile*>& records, const std::string& folderIn,
+                 TTransferHost& host)
+{
+    const bool move = kind == TRunKind::Move;
+    const std::string folder = move ? ExcludeTrailingPathDelimiter(folderIn) : folderIn;
+    const char* verb = move ? "move" : "copy";
+    const std::string askOthers = std::string("\r\rDo you want to try to ") + verb + " the other selected files?";
+    bool yesToAll = false;
+    bool logging = true;
+    for (TMidiFile* rec : records) {
+        const std::string source = RecordFile(*rec);
+        const std::string target = InFolder(folder, rec->Name);
+        bool goAhead = true;
+        if (SameFile(source, target)) {
+            // The file itself lies at the target (the same folder, or one
+            // reached through a link): never replace a file by itself.
+            if (!host.AskGoOn(SameFolderText(verb, *rec) + askOthers))
+                return;
+            goAhead = false;
+        } else if (!yesToAll && FileExists(target)) {
+            const int answer = host.AskReplace(rec->Name, false);
+            if (answer == raYesToAll)
+                yesToAll = true;
+            else if (answer == raNo)
+                goAhead = false;
+            else if (answer != raYes)
+                return; // Cancel, or the window closed without an answer
+        }
+        if (goAhead) {
+            host.ShowFile(rec->Name, "From '" + rec->Path + "' to '" + folder + "'");
+            if (move) {
+                const std::string oldPath = rec->Path;
+                const TFileOpResult r = MoveFileReplacing(source, target, true, host.Writer);
+                if (r) {
+                    rec->Path = ExcludeTrailingPathDelimiter(folder);
+                    host.Moved(*rec, oldPath);
+                } else if (!host.AskGoOn("The file " + rec->Name + " could not be moved.\r" + kCheckFoldersRun +
+                                         askOthers)) {
+                    return;
+                }
+            } else {
+                const TFileOpResult r = CopyFileReplacing(source, target, host.Writer);
+                if (r) {
+                    // After the first failed log write the run tries no more.
+                    if (logging)
+                        logging = host.AppendLog(IncludeTrailingPathDelimiter(folder), *rec);
+                } else if (!host.AskGoOn("The file " + rec->Name + " could not be copied.\r" + kCheckFoldersRun +
+                                         askOthers)) {
+                    return;
+                }
+            }
+        }
+        host.Advance();
+        if (host.Cancelled())
+            return;
+    }
+}
+
+} // namespace
+
+std::string RecordFile(const TMidiFile& rec)
+{
+    return InFolder(rec.Path, rec.Name);
+}
+
+bool CopyFileTo(const TMidiFile& rec, const std::string& dest, TTransferHost& host)
+{
+    const std::string source = RecordFile(rec);
+    if (SameFile(source, dest)) {
+        host.ShowError(SameFolderText("copy", rec));
+        return false;
+    }
+    if (FileExists(dest) && host.AskReplace(ExtractFileName(dest), true) != raNo)
+        return false;
+    const TFileOpResult r = CopyFileReplacing(source, dest, host.Writer);
+    if (!r) {
+        host.ShowError("The file " + rec.Name + " could not be copied.\r" + kCheckFolders);
+        return false;
+    }
+    host.AppendLog(ExtractFilePath(dest), rec);
+    return true;
+}
+
+bool MoveFileTo(TMidiFile& rec, const std::string& dirIn, const std::string& name, TTransferHost& host)
+{
+    const std::string dir = ExcludeTrailingPathDelimiter(dirIn);
+    const std::string source = RecordFile(rec);
+    const std::string target = InFolder(dir, name);
+    if (SameFile(source, target)) {
+        host.ShowError(SameFolderText("move", rec));
+        return false;
+    }
+    if (FileExists(target) && host.AskReplace(name, true) != raNo)
+        return false;
+    const TFileOpResult r = MoveFileReplacing(source, target, true, host.Writer);
+    if (!r) {
+        host.ShowError("The file " + rec.Name + " could not be moved.\r" + kCheckFolders);
+        return false;
+    }
+    const std::string oldPath = rec.Path;
+    rec.Path = dir;
+    rec.Name = name;
+    host.Moved(rec, oldPath);
+    return true;
+}
+
+void CopySelected(const std::vector<TMidiFile*>& records, const std::string& folder, TTransferHost& host)
+{
+    RunSelected(TRunKind::Copy, records, folder, host);
+}
+
+void MoveSelected(const std::vector<TMidiFile*>& records, const std::string& folder, TTransferHost& host)
+{
+    RunSelected(TRunKind::Move, records, folder, host);
+}
+
+void AddToHistory(const std::string& s, TStringList& history)
+{
+    const int found = [&] {
+        for (int i = 0; i < history.Count(); ++i)
+            if (history[i] == s)
+                return i;
+        return -1;
+    }();
+    if (found >= 0) {
+        history.Move(found, 0);
+        return;
+    }
+    history.Insert(0, s);
+    while (history.Count() > 5)
+        history.Delete(history.Count() - 1);
+}
+
+} // namespace tcr

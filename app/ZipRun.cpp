@@ -1,0 +1,125 @@
+// The zip run and its log merge (see ZipRun.h).
+#include "app/ZipRun.h"
+
+#include "app/FileTransfer.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_set>
+
+namespace tcr {
+
+namespace {
+
+// Why a file cannot be read, or empty when it can.
+std::string Unreadable(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::strerror(errno);
+    struct stat st;
+    const bool dir = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+    ::close(fd);
+    return dir ? std::strerror(EISDIR) : std::string();
+}
+
+bool StartsWithName(std::string_view line, const std::vector<std::string>& names)
+{
+    for (const std::string& n : names)
+        if (line.size() > n.size() && line.compare(1, n.size(), n) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+std::string MergeZipLog(const std::optional<std::string>& oldLog, const std::vector<std::string>& names,
+                        const std::string& header, const std::vector<std::string>& lines)
+{
+    std::string out;
+    if (oldLog && !oldLog->empty()) {
+        out.reserve(oldLog->size() + lines.size() * 128);
+        std::string_view rest(*oldLog);
+        while (!rest.empty()) {
+            const std::size_t end = rest.find('\n');
+            std::string_view line = rest.substr(0, end);
+            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+            if (!line.empty() && line.back() == '\r')
+                line.remove_suffix(1);
+            if (StartsWithName(line, names))
+                continue;
+            out.append(line);
+            out += "\r\n";
+        }
+    } else {
+        out = header;
+    }
+    for (const std::string& l : lines) {
+        out += l;
+        out += "\r\n";
+    }
+    return out;
+}
+
+TZipOutcome ZipRecords(const std::string& zipName, const std::vector<TMidiFile*>& records, TZipHost& host)
+{
+    // Each name once: a second file of the same name would replace the
+    // first inside the archive.
+    std::vector<TMidiFile*> run;
+    std::vector<std::string> duplicates;
+    {
+        std::unordered_set<std::string> taken;
+        for (TMidiFile* rec : records) {
+            if (taken.insert(rec->Name).second)
+                run.push_back(rec);
+            else
+                duplicates.push_back(rec->Name);
+        }
+    }
+    if (!duplicates.empty() && !host.AskSkipDuplicates(duplicates))
+        return TZipOutcome::Stopped;
+
+    // Files that cannot be read are reported and left out of the archive
+    // and of its log.
+    std::vector<TMidiFile*> files;
+    for (TMidiFile* rec : run) {
+        const std::string path = RecordFile(*rec);
+        const std::string why = Unreadable(path);
+        if (why.empty())
+            files.push_back(rec);
+        else
+            host.ReportFile("The file " + path + " cannot be added: " + why + ".");
+    }
+    if (files.empty())
+        return TZipOutcome::Stopped;
+
+    try {
+        TZipArchive zip(zipName);
+        std::optional<std::string> oldLog;
+        if (std::string data; zip.ReadEntry(ZipLogName, data, MaxZipLogSize))
+            oldLog = std::move(data);
+        std::vector<std::string> names, lines;
+        names.reserve(files.size());
+        lines.reserve(files.size());
+        for (TMidiFile* rec : files) {
+            names.push_back(rec->Name);
+            lines.push_back(host.LogLine(*rec));
+        }
+        zip.AddData(ZipLogName, MergeZipLog(oldLog, names, host.LogHeader(), lines));
+        for (TMidiFile* rec : files)
+            zip.AddFile(rec->Name, RecordFile(*rec));
+        zip.Commit(&host);
+    } catch (const EZipError& e) {
+        if (host.Cancelled())
+            return TZipOutcome::Cancelled;
+        host.ReportFailure(e.Message());
+        return TZipOutcome::Failed;
+    }
+    return TZipOutcome::Done;
+}
+
+} // namespace tcr

@@ -1,0 +1,257 @@
+// The file manager's speed against the system's own tools, side by side in
+// one run on a warm cache:
+//   copy   1,000 songs and 20 files of 10 MB into an empty folder with the
+//          copy run (log line per file included), against `cp` of the same
+//          files (goal: at least 0.8x cp's throughput);
+//   zip    1,000 songs into a new archive with the zip run (merged log
+//          included), against `zip -9 -j` of the same files (goal: within
+//          1.2x of zip's time).
+// Each figure is the best of several runs. Run by hand: build/bin/bench_files
+// (BENCH_DIR picks the folder of the work files; default the temporary folder).
+#include "app/FileTransfer.h"
+#include "app/ZipRun.h"
+#include "platform/core/Paths.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+using namespace tcr;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int Songs = 1000;
+constexpr int BigFiles = 20;
+constexpr std::size_t BigSize = 10u << 20;
+constexpr int Runs = 7;
+
+// Song-like bytes: a header and a run of note events with varied values.
+std::string SongData(std::mt19937& r, std::size_t size)
+{
+    std::string d = "MThd";
+    d += std::string("\0\0\0\6\0\1\0\2\1\xE0", 10);
+    d += "MTrk";
+    while (d.size() < size) {
+        d += char(r() % 32);
+        d += char(0x90 | (r() % 16));
+        d += char(36 + r() % 48);
+        d += char(40 + r() % 80);
+    }
+    d.resize(size);
+    return d;
+}
+
+struct Files {
+    std::string root, src;
+    std::vector<std::unique_ptr<TMidiFile>> songs, big;
+    std::uint64_t songBytes = 0, bigBytes = 0;
+
+    Files()
+    {
+        const char* base = std::getenv("BENCH_DIR");
+        std::string tmpl = std::string(base && *base ? base : fs::temp_directory_path().c_str()) +
+                           "/tcr95-bench-files-XXXXXX";
+        root = ::mkdtemp(tmpl.data()) ? tmpl : std::string();
+        src = root + "/src";
+        fs::create_directories(src);
+        std::mt19937 r(95);
+        auto add = [&](std::vector<std::unique_ptr<TMidiFile>>& list, const std::string& name,
+                       const std::string& data) {
+            std::ofstream(src + "/" + name, std::ios::binary) << data;
+            auto rec = std::make_unique<TMidiFile>();
+            rec->Init();
+            rec->Path = src;
+            rec->Name = name;
+            rec->Artist = "Artist " + std::to_string(list.size() % 97);
+            rec->Title = "Title " + std::to_string(list.size());
+            rec->Size = std::int32_t(data.size());
+            list.push_back(std::move(rec));
+        };
+        for (int i = 0; i < Songs; ++i) {
+            const std::string data = SongData(r, 8000 + r() % 60000);
+            songBytes += data.size();
+            add(songs, "song" + std::to_string(i) + ".mid", data);
+        }
+        for (int i = 0; i < BigFiles; ++i) {
+            const std::string data = SongData(r, BigSize);
+            bigBytes += data.size();
+            add(big, "big" + std::to_string(i) + ".mid", data);
+        }
+    }
+    ~Files()
+    {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    std::vector<TMidiFile*> Refs(bool withBig) const
+    {
+        std::vector<TMidiFile*> v;
+        for (auto& s : songs)
+            v.push_back(s.get());
+        if (withBig)
+            for (auto& b : big)
+                v.push_back(b.get());
+        return v;
+    }
+    std::vector<std::string> Paths(bool withBig) const
+    {
+        std::vector<std::string> v;
+        for (TMidiFile* rec : Refs(withBig))
+            v.push_back(RecordFile(*rec));
+        return v;
+    }
+};
+
+double Seconds(std::chrono::steady_clock::time_point t0)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Runs a program with its arguments (no shell); the seconds it took, or -1.
+double RunProgram(std::vector<std::string> args)
+{
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const auto t0 = std::chrono::steady_clock::now();
+    pid_t pid;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    const double s = Seconds(t0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? s : -1;
+}
+
+void FreshFolder(const std::string& dir)
+{
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    fs::create_directories(dir);
+    ::sync();
+}
+
+// A copy run with nobody to ask: every target is new, the log line is
+// appended as the copy command appends it.
+class QuietTransfer : public TTransferHost {
+public:
+    int AskReplace(const std::string&, bool) override { return raYes; }
+    bool AskGoOn(const std::string& text) override
+    {
+        std::fprintf(stderr, "%s\n", text.c_str());
+        return true;
+    }
+    void ShowError(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
+    void ShowFile(const std::string&, const std::string&) override {}
+    void Advance() override {}
+    bool Cancelled() override { return false; }
+    bool AppendLog(const std::string& folder, const TMidiFile& rec) override
+    {
+        std::FILE* f = std::fopen((folder + "midilog.txt").c_str(), "ab");
+        if (!f)
+            return false;
+        std::fprintf(f, "|%-19.19s|%-19.19s|%-19.19s|%-19.19s|\r\n", rec.Name.c_str(), rec.Artist.str().c_str(),
+                     rec.Title.str().c_str(), rec.Maker.str().c_str());
+        return std::fclose(f) == 0;
+    }
+    void Moved(TMidiFile&, const std::string&) override {}
+};
+
+class QuietZip : public TZipHost {
+public:
+    void FileStarted(const std::string&, std::int64_t) override {}
+    void FilePart() override {}
+    bool Cancelled() override { return false; }
+    std::string LogHeader() override { return "Midifile File Log\r\n\r\n"; }
+    std::string LogLine(const TMidiFile& rec) override { return "|" + rec.Name + "|" + rec.Artist.str() + "|"; }
+    bool AskSkipDuplicates(const std::vector<std::string>&) override { return true; }
+    void ReportFile(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
+    void ReportFailure(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
+};
+
+void CompareCopy(const Files& f)
+{
+    const std::string dst = f.root + "/dst";
+    const auto recs = f.Refs(true);
+    double ours = 1e9, cp = 1e9;
+    for (int i = 0; i < Runs; ++i) {
+        FreshFolder(dst);
+        QuietTransfer host;
+        const auto t0 = std::chrono::steady_clock::now();
+        CopySelected(recs, dst, host);
+        ours = std::min(ours, Seconds(t0));
+
+        FreshFolder(dst);
+        std::vector<std::string> args{"cp", "-t", dst};
+        for (const std::string& p : f.Paths(true))
+            args.push_back(p);
+        const double s = RunProgram(args);
+        if (s < 0) {
+            std::printf("copy: cp failed\n");
+            return;
+        }
+        cp = std::min(cp, s);
+    }
+    const double mb = double(f.songBytes + f.bigBytes) / (1 << 20);
+    const double files = double(recs.size());
+    std::printf("copy %d songs + %d x 10 MB (%.0f MB):\n", Songs, BigFiles, mb);
+    std::printf("  copy run  %7.3f s  %8.0f files/s  %7.0f MB/s\n", ours, files / ours, mb / ours);
+    std::printf("  cp        %7.3f s  %8.0f files/s  %7.0f MB/s\n", cp, files / cp, mb / cp);
+    std::printf("  throughput %.2fx of cp (goal >= 0.8)  %s\n", cp / ours, cp / ours >= 0.8 ? "ok" : "BELOW GOAL");
+}
+
+void CompareZip(const Files& f)
+{
+    const std::string archive = f.root + "/out.zip";
+    const auto recs = f.Refs(false);
+    double ours = 1e9, zip = 1e9;
+    for (int i = 0; i < Runs; ++i) {
+        fs::remove(archive);
+        QuietZip host;
+        const auto t0 = std::chrono::steady_clock::now();
+        if (ZipRecords(archive, recs, host) != TZipOutcome::Done) {
+            std::printf("zip: the zip run failed\n");
+            return;
+        }
+        ours = std::min(ours, Seconds(t0));
+
+        fs::remove(archive);
+        std::vector<std::string> args{"zip", "-9", "-j", "-q", archive};
+        for (const std::string& p : f.Paths(false))
+            args.push_back(p);
+        const double s = RunProgram(args);
+        if (s < 0) {
+            std::printf("zip: the zip program is not available\n");
+            return;
+        }
+        zip = std::min(zip, s);
+    }
+    std::printf("zip %d songs (%.1f MB):\n", Songs, double(f.songBytes) / (1 << 20));
+    std::printf("  zip run   %7.3f s\n", ours);
+    std::printf("  zip -9 -j %7.3f s\n", zip);
+    std::printf("  time %.2fx of zip's (goal <= 1.2)  %s\n", ours / zip, ours / zip <= 1.2 ? "ok" : "ABOVE GOAL");
+}
+
+} // namespace
+
+int main()
+{
+    Files files;
+    if (files.root.empty()) {
+        std::printf("cannot make the work folder\n");
+        return 1;
+    }
+    CompareCopy(files);
+    CompareZip(files);
+    return 0;
+}
