@@ -2,6 +2,7 @@
 #include "app/ZipRun.h"
 
 #include "app/FileTransfer.h"
+#include "platform/core/DateTime.h"
 
 #include <cerrno>
 #include <cstring>
@@ -27,22 +28,22 @@ std::string Unreadable(const std::string& path)
     return dir ? std::strerror(EISDIR) : std::string();
 }
 
-bool StartsWithName(std::string_view line, const std::vector<std::string>& names)
+bool StartsWithName(std::string_view line, std::span<TMidiFile* const> records)
 {
-    for (const std::string& n : names)
-        if (line.size() > n.size() && line.compare(1, n.size(), n) == 0)
+    for (const TMidiFile* rec : records)
+        if (line.size() > rec->Name.size() && line.compare(1, rec->Name.size(), rec->Name) == 0)
             return true;
     return false;
 }
 
 } // namespace
 
-std::string MergeZipLog(const std::optional<std::string>& oldLog, const std::vector<std::string>& names,
-                        const std::string& header, const std::vector<std::string>& lines)
+std::string MergeZipLog(const std::optional<std::string>& oldLog, std::span<TMidiFile* const> records,
+                        const TExportOptions& opt, std::string_view today)
 {
     std::string out;
     if (oldLog && !oldLog->empty()) {
-        out.reserve(oldLog->size() + lines.size() * 128);
+        out.reserve(oldLog->size() + records.size() * 128);
         std::string_view rest(*oldLog);
         while (!rest.empty()) {
             const std::size_t end = rest.find('\n');
@@ -50,22 +51,21 @@ std::string MergeZipLog(const std::optional<std::string>& oldLog, const std::vec
             rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
             if (!line.empty() && line.back() == '\r')
                 line.remove_suffix(1);
-            if (StartsWithName(line, names))
+            if (StartsWithName(line, records))
                 continue;
             out.append(line);
             out += "\r\n";
         }
     } else {
-        out = header;
+        out = ExportHeaderText(opt, today);
     }
-    for (const std::string& l : lines) {
-        out += l;
-        out += "\r\n";
-    }
+    for (const TMidiFile* rec : records)
+        out += MidiFileLineText(*rec, opt);
     return out;
 }
 
-TZipOutcome ZipRecords(const std::string& zipName, const std::vector<TMidiFile*>& records, TZipHost& host)
+TZipOutcome ZipRecords(const std::string& zipName, const std::vector<TMidiFile*>& records,
+                       const TExportOptions& opt, TZipHost& host)
 {
     // Each name once: a second file of the same name would replace the
     // first inside the archive.
@@ -99,17 +99,11 @@ TZipOutcome ZipRecords(const std::string& zipName, const std::vector<TMidiFile*>
 
     try {
         TZipArchive zip(zipName);
+        const std::string logName(MidiLogName);
         std::optional<std::string> oldLog;
-        if (std::string data; zip.ReadEntry(ZipLogName, data, MaxZipLogSize))
+        if (std::string data; zip.ReadEntry(logName, data, MaxZipLogSize))
             oldLog = std::move(data);
-        std::vector<std::string> names, lines;
-        names.reserve(files.size());
-        lines.reserve(files.size());
-        for (TMidiFile* rec : files) {
-            names.push_back(rec->Name);
-            lines.push_back(host.LogLine(*rec));
-        }
-        zip.AddData(ZipLogName, MergeZipLog(oldLog, names, host.LogHeader(), lines));
+        zip.AddData(logName, MergeZipLog(oldLog, files, opt, DateToStr(Date())));
         for (TMidiFile* rec : files)
             zip.AddFile(rec->Name, RecordFile(*rec));
         zip.Commit(&host);

@@ -6,33 +6,31 @@
 #pragma once
 
 #include "app/Catalogue.h"
+#include "catalogue/Export.h"
 #include "platform/zip/ZipArchive.h"
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tcr {
 
-// The log's name inside every archive.
-inline constexpr const char* ZipLogName = "midilog.txt";
 // The largest old log that is read back from an archive.
 inline constexpr std::size_t MaxZipLogSize = 32u << 20;
 
-// The new log: the old one's lines (each given a CR LF end) without those
-// whose text from the second character on begins with one of Names, or
-// Header (whole lines with their ends) when there is no old log or an empty
-// one; then the new Lines, each ended by CR LF.
-std::string MergeZipLog(const std::optional<std::string>& oldLog, const std::vector<std::string>& names,
-                        const std::string& header, const std::vector<std::string>& lines);
+// The archive's new log. From the old log (when there is one) every line is
+// kept, with a CR LF end, except those whose text from the second character
+// on begins with the file name of one of Records (their files are added
+// again); without an old log, or with an empty one, the log's header (with
+// Today, a short date) comes first. Then one line per record, in order.
+std::string MergeZipLog(const std::optional<std::string>& oldLog, std::span<TMidiFile* const> records,
+                        const TExportOptions& opt, std::string_view today);
 
 class TZipHost : public TZipProgress {
 public:
-    // The log's header (whole lines with their CR LF ends) and one
-    // record's line (without its end), in the log's format.
-    virtual std::string LogHeader() = 0;
-    virtual std::string LogLine(const TMidiFile& rec) = 0;
     // Several selected files share a name (Names, one each): True to add
     // the rest, each name from its first file only.
     virtual bool AskSkipDuplicates(const std::vector<std::string>& names) = 0;
@@ -44,7 +42,9 @@ public:
 
 enum class TZipOutcome { Done, Stopped, Failed, Cancelled };
 
-// Adds the records' files (in this order) and the merged log to ZipName.
-TZipOutcome ZipRecords(const std::string& zipName, const std::vector<TMidiFile*>& records, TZipHost& host);
+// Adds the records' files (in this order) and the merged log, in the
+// format of Opt, to ZipName.
+TZipOutcome ZipRecords(const std::string& zipName, const std::vector<TMidiFile*>& records,
+                       const TExportOptions& opt, TZipHost& host);
 
 } // namespace tcr

@@ -10,6 +10,7 @@
 // (BENCH_DIR picks the folder of the work files; default the temporary folder).
 #include "app/FileTransfer.h"
 #include "app/ZipRun.h"
+#include "catalogue/Export.h"
 #include "platform/core/Paths.h"
 
 #include <chrono>
@@ -141,8 +142,8 @@ void FreshFolder(const std::string& dir)
     ::sync();
 }
 
-// A copy run with nobody to ask: every target is new, the log line is
-// appended as the copy command appends it.
+// A copy run with nobody to ask: every target is new; the log line is
+// appended by the copy command's own log writer.
 class QuietTransfer : public TTransferHost {
 public:
     int AskReplace(const std::string&, bool) override { return raYes; }
@@ -157,13 +158,9 @@ public:
     bool Cancelled() override { return false; }
     bool AppendLog(const std::string& folder, const TMidiFile& rec) override
     {
-        std::FILE* f = std::fopen((folder + "midilog.txt").c_str(), "ab");
-        if (!f)
-            return false;
-        std::fprintf(f, "|%-19.19s|%-19.19s|%-19.19s|%-19.19s|\r\n", rec.Name.c_str(), rec.Artist.str().c_str(),
-                     rec.Title.str().c_str(), rec.Maker.str().c_str());
-        return std::fclose(f) == 0;
+        return AppendToMidiLog(folder, rec, options);
     }
+    TExportOptions options;
     void Moved(TMidiFile&, const std::string&) override {}
 };
 
@@ -172,8 +169,6 @@ public:
     void FileStarted(const std::string&, std::int64_t) override {}
     void FilePart() override {}
     bool Cancelled() override { return false; }
-    std::string LogHeader() override { return "Midifile File Log\r\n\r\n"; }
-    std::string LogLine(const TMidiFile& rec) override { return "|" + rec.Name + "|" + rec.Artist.str() + "|"; }
     bool AskSkipDuplicates(const std::vector<std::string>&) override { return true; }
     void ReportFile(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
     void ReportFailure(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
@@ -219,7 +214,7 @@ void CompareZip(const Files& f)
         fs::remove(archive);
         QuietZip host;
         const auto t0 = std::chrono::steady_clock::now();
-        if (ZipRecords(archive, recs, host) != TZipOutcome::Done) {
+        if (ZipRecords(archive, recs, TExportOptions{}, host) != TZipOutcome::Done) {
             std::printf("zip: the zip run failed\n");
             return;
         }

@@ -1,0 +1,295 @@
+// Copy and move runs over selected records: the replace question per file,
+// cancel, the copy log, refusals of a file onto itself, failures that leave
+// the source and the old target, record updates after a move, and the
+// folder histories.
+#include "app/FileTransfer.h"
+#include "catalogue/Export.h"
+#include "platform/core/DateTime.h"
+#include "platform/core/Paths.h"
+#include "tests/support/TempDir.h"
+
+#include <deque>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace tcr;
+using tcr::test::ReadAll;
+using tcr::test::TempDir;
+using tcr::test::WriteAll;
+
+namespace {
+
+// Answers the questions from scripts and records what the run showed.
+class ScriptedHost : public TTransferHost {
+public:
+    std::deque<int> replaceAnswers;   // answers of the replace question, in turn
+    std::deque<bool> goOnAnswers;     // answers of the error boxes
+    int cancelAfter = -1;             // Cancel pressed once this many rows are done
+    std::vector<std::pair<std::string, bool>> replaceAsked; // name, single-file mode
+    std::vector<std::string> errors;  // every error box's text
+    std::vector<std::string> shown;   // the first label of each file that went ahead
+    std::vector<std::pair<std::string, std::string>> moved; // name, old folder
+    int advanced = 0;
+    TExportOptions log;
+
+    int AskReplace(const std::string& name, bool single) override
+    {
+        replaceAsked.emplace_back(name, single);
+        if (replaceAnswers.empty())
+            return raCancel;
+        const int a = replaceAnswers.front();
+        replaceAnswers.pop_front();
+        return a;
+    }
+    bool AskGoOn(const std::string& text) override
+    {
+        errors.push_back(text);
+        if (goOnAnswers.empty())
+            return true;
+        const bool a = goOnAnswers.front();
+        goOnAnswers.pop_front();
+        return a;
+    }
+    void ShowError(const std::string& text) override { errors.push_back(text); }
+    void ShowFile(const std::string& line1, const std::string&) override { shown.push_back(line1); }
+    void Advance() override { ++advanced; }
+    bool Cancelled() override { return cancelAfter >= 0 && advanced >= cancelAfter; }
+    bool AppendLog(const std::string& folder, const TMidiFile& rec) override
+    {
+        return AppendToMidiLog(folder, rec, log);
+    }
+    void Moved(TMidiFile& rec, const std::string& oldPath) override { moved.emplace_back(rec.Name, oldPath); }
+};
+
+struct Songs {
+    TempDir src, dst;
+    std::vector<std::unique_ptr<TMidiFile>> records;
+
+    explicit Songs(std::initializer_list<const char*> names)
+    {
+        for (const char* n : names) {
+            WriteAll(src / n, std::string("new ") + n);
+            auto r = std::make_unique<TMidiFile>();
+            r->Init();
+            r->Path = src.path();
+            r->Name = n;
+            r->Artist = "Artist";
+            records.push_back(std::move(r));
+        }
+    }
+    std::vector<TMidiFile*> All() const
+    {
+        std::vector<TMidiFile*> v;
+        for (auto& r : records)
+            v.push_back(r.get());
+        return v;
+    }
+    // Lines of the target's log after its header.
+    std::vector<std::string> LoggedNames() const
+    {
+        std::vector<std::string> names;
+        const std::string log = ReadAll(dst / "midilog.txt");
+        for (const auto& r : records) {
+            std::size_t at = 0;
+            while ((at = log.find("|" + r->Name + " ", at)) != std::string::npos) {
+                names.push_back(r->Name);
+                ++at;
+            }
+        }
+        return names;
+    }
+};
+
+bool RunningAsRoot()
+{
+    return ::geteuid() == 0;
+}
+
+} // namespace
+
+TEST(CopyRun, EachReplaceAnswerDecidesOverItsFileAndTheRest)
+{
+    struct Case {
+        const char* what;
+        std::deque<int> answers;
+        std::vector<std::string> replaced; // files whose target holds the new copy
+        int questions;
+        int advanced;
+    };
+    const Case cases[] = {
+        {"yes, no, yes", {raYes, raNo, raYes}, {"a.mid", "c.mid"}, 3, 3},
+        {"yes to all asks once", {raYesToAll}, {"a.mid", "b.mid", "c.mid"}, 1, 3},
+        {"no, then cancel stops at once", {raNo, raCancel}, {}, 2, 1},
+        {"the window closed without an answer stops", {2}, {}, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Songs s{"a.mid", "b.mid", "c.mid"};
+        for (const char* n : {"a.mid", "b.mid", "c.mid"})
+            WriteAll(s.dst / n, "old");
+        ScriptedHost host;
+        host.replaceAnswers = c.answers;
+        CopySelected(s.All(), s.dst.path(), host);
+        EXPECT_EQ(int(host.replaceAsked.size()), c.questions);
+        for (const auto& q : host.replaceAsked)
+            EXPECT_FALSE(q.second) << "several files ask with all four answers";
+        EXPECT_EQ(host.advanced, c.advanced);
+        for (const char* n : {"a.mid", "b.mid", "c.mid"}) {
+            const bool replaced = std::find(c.replaced.begin(), c.replaced.end(), n) != c.replaced.end();
+            EXPECT_EQ(ReadAll(s.dst / n), replaced ? std::string("new ") + n : "old") << n;
+            EXPECT_EQ(ReadAll(s.src / n), std::string("new ") + n);
+        }
+        EXPECT_EQ(s.LoggedNames(), c.replaced);
+    }
+}
+
+TEST(CopyRun, NewLogGetsItsHeaderOnceAndOneLinePerCopiedSong)
+{
+    FormatSettings().ShortDateFormat = "dd/mm/yyyy";
+    Songs s{"one.mid", "two.mid"};
+    ScriptedHost host;
+    CopySelected({s.records[0].get()}, s.dst.path(), host);
+    CopySelected({s.records[1].get()}, s.dst.path(), host);
+    const std::string log = ReadAll(s.dst / "midilog.txt");
+    EXPECT_EQ(log.rfind("Midifile File Log, created on ", 0), 0u);
+    EXPECT_EQ(log.find("Midifile File Log", 1), std::string::npos);
+    EXPECT_EQ(s.LoggedNames(), (std::vector<std::string>{"one.mid", "two.mid"}));
+    EXPECT_TRUE(host.errors.empty());
+}
+
+TEST(CopyRun, CancelAfterAFileEndsTheRunThere)
+{
+    Songs s{"a.mid", "b.mid", "c.mid"};
+    ScriptedHost host;
+    host.cancelAfter = 1;
+    CopySelected(s.All(), s.dst.path(), host);
+    EXPECT_EQ(host.shown, std::vector<std::string>{"a.mid"});
+    EXPECT_TRUE(tcr::FileExists(s.dst / "a.mid"));
+    EXPECT_FALSE(tcr::FileExists(s.dst / "b.mid"));
+    EXPECT_EQ(s.LoggedNames(), std::vector<std::string>{"a.mid"});
+}
+
+TEST(CopyRun, AFileReachedThroughALinkedFolderIsNotCopiedOrMovedOntoItself)
+{
+    Songs s{"a.mid", "b.mid"};
+    const std::string linked = s.dst / "linked";
+    ASSERT_EQ(::symlink(s.src.path().c_str(), linked.c_str()), 0);
+    for (bool move : {false, true}) {
+        SCOPED_TRACE(move ? "move" : "copy");
+        ScriptedHost host;
+        host.goOnAnswers = {false};
+        (move ? MoveSelected : CopySelected)(s.All(), linked, host);
+        ASSERT_EQ(host.errors.size(), 1u);
+        EXPECT_EQ(host.errors[0], std::string("You cannot ") + (move ? "move" : "copy") +
+                                      " a.mid, the source and destination folders are the same.\r\r"
+                                      "Do you want to try to " + (move ? "move" : "copy") +
+                                      " the other selected files?");
+        EXPECT_TRUE(host.replaceAsked.empty());
+        EXPECT_TRUE(host.moved.empty());
+        EXPECT_EQ(ReadAll(s.src / "a.mid"), "new a.mid");
+        EXPECT_EQ(s.records[0]->Path, s.src.path());
+    }
+    EXPECT_FALSE(tcr::FileExists(s.src / "midilog.txt"));
+    // The single-file commands refuse it too.
+    ScriptedHost host;
+    EXPECT_FALSE(CopyFileTo(*s.records[0], linked + "/a.mid", host));
+    EXPECT_FALSE(MoveFileTo(*s.records[0], linked, "a.mid", host));
+    EXPECT_EQ(host.errors, (std::vector<std::string>{
+                               "You cannot copy a.mid, the source and destination folders are the same.",
+                               "You cannot move a.mid, the source and destination folders are the same."}));
+    EXPECT_EQ(ReadAll(s.src / "a.mid"), "new a.mid");
+}
+
+TEST(CopyRun, AFullDiskAsksToGoOnAndKeepsTheOldTarget)
+{
+    Songs s{"a.mid", "b.mid"};
+    WriteAll(s.dst / "a.mid", "old");
+    ScriptedHost host;
+    host.replaceAnswers = {raYes};
+    host.goOnAnswers = {false};
+    host.Writer = [](int, const char*, std::size_t) {
+        errno = ENOSPC;
+        return false;
+    };
+    CopySelected(s.All(), s.dst.path(), host);
+    EXPECT_EQ(host.errors, std::vector<std::string>{
+                               "The file a.mid could not be copied.\rCheck if the source and destination folders are "
+                               "available.\r\rDo you want to try to copy the other selected files?"});
+    EXPECT_EQ(ReadAll(s.dst / "a.mid"), "old");
+    EXPECT_FALSE(tcr::FileExists(s.dst / "b.mid")); // No ended the run
+    EXPECT_FALSE(tcr::FileExists(s.dst / "midilog.txt"));
+    EXPECT_EQ(ReadAll(s.src / "a.mid"), "new a.mid");
+}
+
+TEST(CopyRun, AnUnwritableTargetFolderIsReportedAndTheSourceStays)
+{
+    if (RunningAsRoot())
+        GTEST_SKIP() << "folder permissions do not bind root";
+    Songs s{"a.mid"};
+    ::chmod(s.dst.path().c_str(), 0555);
+    ScriptedHost host;
+    EXPECT_FALSE(CopyFileTo(*s.records[0], s.dst / "a.mid", host));
+    EXPECT_FALSE(MoveFileTo(*s.records[0], s.dst.path(), "a.mid", host));
+    ::chmod(s.dst.path().c_str(), 0755);
+    ASSERT_EQ(host.errors.size(), 2u);
+    EXPECT_EQ(host.errors[1], "The file a.mid could not be moved.\rCheck if the source and the destination folders "
+                              "are available.");
+    EXPECT_EQ(ReadAll(s.src / "a.mid"), "new a.mid");
+    EXPECT_EQ(s.records[0]->Path, s.src.path());
+}
+
+TEST(MoveRun, MovedRecordsPointAtTheirNewFolderAndTheOthersStay)
+{
+    Songs s{"a.mid", "b.mid", "c.mid"};
+    WriteAll(s.dst / "b.mid", "old");
+    ScriptedHost host;
+    host.replaceAnswers = {raNo};
+    MoveSelected(s.All(), s.dst.path() + "/", host);
+    EXPECT_EQ(host.moved, (std::vector<std::pair<std::string, std::string>>{{"a.mid", s.src.path()},
+                                                                             {"c.mid", s.src.path()}}));
+    EXPECT_EQ(s.records[0]->Path, s.dst.path()); // without the trailing "/"
+    EXPECT_EQ(s.records[1]->Path, s.src.path());
+    EXPECT_EQ(ReadAll(s.dst / "a.mid"), "new a.mid");
+    EXPECT_EQ(ReadAll(s.dst / "b.mid"), "old");
+    EXPECT_FALSE(tcr::FileExists(s.src / "a.mid"));
+    EXPECT_TRUE(tcr::FileExists(s.src / "b.mid"));
+    EXPECT_FALSE(tcr::FileExists(s.dst / "midilog.txt")); // moves keep no log
+}
+
+TEST(SingleFile, ReplaceIsAskedInSingleFileModeAndAMoveCanRename)
+{
+    Songs s{"a.mid"};
+    WriteAll(s.dst / "a.mid", "old");
+    ScriptedHost host;
+    host.replaceAnswers = {raCancel, raNo}; // single-file "No", then its "Yes"
+    EXPECT_FALSE(CopyFileTo(*s.records[0], s.dst / "a.mid", host));
+    EXPECT_EQ(ReadAll(s.dst / "a.mid"), "old");
+    EXPECT_TRUE(CopyFileTo(*s.records[0], s.dst / "a.mid", host));
+    EXPECT_EQ(ReadAll(s.dst / "a.mid"), "new a.mid");
+    EXPECT_EQ(host.replaceAsked,
+              (std::vector<std::pair<std::string, bool>>{{"a.mid", true}, {"a.mid", true}}));
+    EXPECT_EQ(s.LoggedNames(), std::vector<std::string>{"a.mid"});
+
+    // Same folder, another name: a rename that updates the record's name.
+    ASSERT_TRUE(MoveFileTo(*s.records[0], s.src.path(), "Renamed.MID", host));
+    EXPECT_EQ(s.records[0]->Name, "Renamed.MID");
+    EXPECT_EQ(s.records[0]->Path, s.src.path());
+    EXPECT_EQ(ReadAll(s.src / "Renamed.MID"), "new a.mid");
+    EXPECT_FALSE(tcr::FileExists(s.src / "a.mid"));
+}
+
+TEST(History, KeepsFiveMostRecentFirstWithTheirCase)
+{
+    TStringList h;
+    for (const char* f : {"/m/1", "/m/2", "/m/3", "/m/4", "/m/5"})
+        AddToHistory(f, h);
+    AddToHistory("/m/6", h); // the oldest falls off
+    EXPECT_EQ(h.Text(), "/m/6\r\n/m/5\r\n/m/4\r\n/m/3\r\n/m/2\r\n");
+    AddToHistory("/m/4", h); // the third moves to the top, five stay
+    EXPECT_EQ(h.Text(), "/m/4\r\n/m/6\r\n/m/5\r\n/m/3\r\n/m/2\r\n");
+    TStringList c;
+    AddToHistory("/Songs", c);
+    AddToHistory("/songs", c); // another folder on this system
+    EXPECT_EQ(c.Text(), "/songs\r\n/Songs\r\n");
+}
