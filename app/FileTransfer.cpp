@@ -2,7 +2,12 @@
 // the copy log (see FileTransfer.h).
 #include "app/FileTransfer.h"
 
+#include "platform/core/MessageBox.h"
 #include "platform/core/Paths.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tcr {
 
@@ -137,6 +142,47 @@ void CopySelected(const std::vector<TMidiFile*>& records, const std::string& fol
 void MoveSelected(const std::vector<TMidiFile*>& records, const std::string& folder, TTransferHost& host)
 {
     RunSelected(TRunKind::Move, records, folder, host);
+}
+
+bool CheckFile(void* owner, const std::string& fileName, bool checkReadOnly)
+{
+    auto refuse = [&](const std::string& text) {
+        MessageBox(owner, text, "File Error...", MB_OK);
+        return true;
+    };
+    struct stat st;
+    if (::stat(fileName.c_str(), &st) != 0)
+        return refuse("Cannot find file " + fileName + ".");
+    if (checkReadOnly && ::access(fileName.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS))
+        return refuse("Cannot do this operation on a Read Only file.");
+    if (S_ISDIR(st.st_mode))
+        return refuse("The file " + fileName + " appears to be a directory.");
+    return false;
+}
+
+void DeleteFiles(const std::vector<TMidiFile*>& records, TDeleteHost& host)
+{
+    for (TMidiFile* rec : records) {
+        const std::string file = RecordFile(*rec);
+        if (host.CheckFile(file))
+            return;
+        if (!host.MoveToTrash(file)) {
+            if (!host.AskDeleteForGood(rec->Name))
+                return;
+            if (::unlink(file.c_str()) != 0) {
+                host.ShowError("The file " + rec->Name + " could not be deleted.");
+                return;
+            }
+        }
+        host.Deleted(rec);
+    }
+}
+
+std::string DeleteQuestion(std::size_t count, const std::string& name)
+{
+    if (count == 1)
+        return "Are you sure you want to send " + name + " to the Trash?";
+    return "Are you sure you want to delete/send these " + std::to_string(count) + " Midifiles to the Trash?";
 }
 
 void AddToHistory(const std::string& s, TStringList& history)

@@ -1,8 +1,9 @@
-// Copy and move of catalogued files, free of widgets: one file through the
-// single-file commands, or the selected rows' files with the replace
-// question per file, a progress window that can cancel, and one log line
-// per copied song in the target folder's "midilog.txt". What the window
-// shows and asks comes through the host, so the runs are tested without it.
+// Copy, move and delete of catalogued files, free of widgets: one file
+// through the single-file commands, or the selected rows' files with the
+// replace question per file, a progress window that can cancel, and one log
+// line per copied song in the target folder's "midilog.txt"; the delete
+// sends the files to the trash. What the window shows and asks comes
+// through the hosts, so the runs are tested without it.
 #pragma once
 
 #include "app/Catalogue.h"
@@ -59,6 +60,35 @@ bool MoveFileTo(TMidiFile& rec, const std::string& dir, const std::string& name,
 // The runs over the selected rows' records, top down, into Folder.
 void CopySelected(const std::vector<TMidiFile*>& records, const std::string& folder, TTransferHost& host);
 void MoveSelected(const std::vector<TMidiFile*>& records, const std::string& folder, TTransferHost& host);
+
+// True after a "File Error..." box (owned by Owner) that says why the file
+// cannot be worked on: it does not exist, it is read-only (only with
+// CheckReadOnly) or it is a folder. False, without a box, when it can.
+bool CheckFile(void* owner, const std::string& fileName, bool checkReadOnly);
+
+class TDeleteHost {
+public:
+    virtual ~TDeleteHost() = default;
+    // CheckFile for the file.
+    virtual bool CheckFile(const std::string& fileName) = 0;
+    // Moves the file to the desktop's trash; False when it cannot go there.
+    virtual bool MoveToTrash(const std::string& fileName) = 0;
+    // The file cannot go to the trash: True to delete it for good.
+    virtual bool AskDeleteForGood(const std::string& name) = 0;
+    // A "File Error..." box: the file could not be deleted.
+    virtual void ShowError(const std::string& text) = 0;
+    // The record's file is gone: drop the record (it is freed here).
+    virtual void Deleted(TMidiFile* rec) = 0;
+};
+
+// Deletes the records' files, top down: each one goes to the trash, or,
+// when it cannot and the user agrees, is deleted for good; its record is
+// dropped. A file that CheckFile refuses, or one kept at the question, ends
+// the run there; files deleted before stay deleted.
+void DeleteFiles(const std::vector<TMidiFile*>& records, TDeleteHost& host);
+
+// The question before a delete of Count files, the first being Name.
+std::string DeleteQuestion(std::size_t count, const std::string& name);
 
 // Puts S first in History (at most five entries): an entry equal to S moves
 // to the top, else the oldest entry falls off. Entries keep their case and

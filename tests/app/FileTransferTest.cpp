@@ -5,6 +5,7 @@
 #include "app/FileTransfer.h"
 #include "catalogue/Export.h"
 #include "platform/core/DateTime.h"
+#include "platform/core/MessageBox.h"
 #include "platform/core/Paths.h"
 #include "tests/support/TempDir.h"
 
@@ -292,4 +293,68 @@ TEST(History, KeepsFiveMostRecentFirstWithTheirCase)
     AddToHistory("/Songs", c);
     AddToHistory("/songs", c); // another folder on this system
     EXPECT_EQ(c.Text(), "/songs\r\n/Songs\r\n");
+}
+
+namespace {
+
+class DeleteHost : public TDeleteHost {
+public:
+    bool trashWorks = true;
+    std::vector<bool> forGood; // answers, in turn
+    std::vector<std::string> trashed, asked, deleted, errors;
+
+    bool CheckFile(const std::string& fileName) override { return tcr::CheckFile(nullptr, fileName, false); }
+    bool MoveToTrash(const std::string& fileName) override
+    {
+        if (!trashWorks)
+            return false;
+        trashed.push_back(fileName);
+        return ::unlink(fileName.c_str()) == 0;
+    }
+    bool AskDeleteForGood(const std::string& name) override
+    {
+        asked.push_back(name);
+        const bool a = !forGood.empty() && forGood.front();
+        if (!forGood.empty())
+            forGood.erase(forGood.begin());
+        return a;
+    }
+    void ShowError(const std::string& text) override { errors.push_back(text); }
+    void Deleted(TMidiFile* rec) override { deleted.push_back(rec->Name); }
+};
+
+} // namespace
+
+TEST(DeleteRun, AMissingFileStopsTheRunAfterTheFilesBeforeIt)
+{
+    Songs s{"a.mid", "b.mid", "c.mid"};
+    ::unlink((s.src / "b.mid").c_str());
+    std::vector<MessageBoxCall> boxes;
+    auto old = SetMessageBoxHandler([&](const MessageBoxCall& c) {
+        boxes.push_back(c);
+        return IDOK;
+    });
+    DeleteHost host;
+    DeleteFiles(s.All(), host);
+    SetMessageBoxHandler(old);
+    EXPECT_EQ(host.deleted, std::vector<std::string>{"a.mid"});
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Cannot find file " + (s.src / "b.mid") + ".");
+    EXPECT_EQ(boxes[0].caption, "File Error...");
+    EXPECT_TRUE(tcr::FileExists(s.src / "c.mid"));
+}
+
+TEST(DeleteRun, AFileThatCannotBeTrashedIsDeletedForGoodOnlyWhenAgreed)
+{
+    Songs s{"a.mid", "b.mid"};
+    DeleteHost host;
+    host.trashWorks = false;
+    host.forGood = {true, false};
+    DeleteFiles(s.All(), host);
+    EXPECT_EQ(host.asked, (std::vector<std::string>{"a.mid", "b.mid"}));
+    EXPECT_EQ(host.deleted, std::vector<std::string>{"a.mid"});
+    EXPECT_FALSE(tcr::FileExists(s.src / "a.mid"));
+    EXPECT_TRUE(tcr::FileExists(s.src / "b.mid"));
+    EXPECT_EQ(DeleteQuestion(1, "a.mid"), "Are you sure you want to send a.mid to the Trash?");
+    EXPECT_EQ(DeleteQuestion(3, "a.mid"), "Are you sure you want to delete/send these 3 Midifiles to the Trash?");
 }
