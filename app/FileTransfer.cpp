@@ -29,8 +29,10 @@ std::string InFolder(const std::string& folder, const std::string& name)
 enum class TRunKind { Copy, Move };
 
 void RunSelected(TRunKind kind, const std::vector<TMidiFile*>& records, const std::string& folderIn,
-                 TTransferHost& host)
+                 TTransferHost& host, TWorkProgress& work)
 {
+    const auto total = static_cast<std::int64_t>(records.size());
+    std::int64_t done = 0;
     const bool move = kind == TRunKind::Move;
     const std::string folder = move ? ExcludeTrailingPathDelimiter(folderIn) : folderIn;
     const char* verb = move ? "move" : "copy";
@@ -58,6 +60,7 @@ void RunSelected(TRunKind kind, const std::vector<TMidiFile*>& records, const st
         }
         if (goAhead) {
             host.ShowFile(rec->Name, "From '" + rec->Path + "' to '" + folder + "'");
+            work.KeepGoing(); // repaints and takes a click on Cancel
             if (move) {
                 const std::string oldPath = rec->Path;
                 const TFileOpResult r = MoveFileReplacing(source, target, true, host.Writer);
@@ -80,8 +83,8 @@ void RunSelected(TRunKind kind, const std::vector<TMidiFile*>& records, const st
                 }
             }
         }
-        host.Advance();
-        if (host.Cancelled())
+        work.Progress(++done, total);
+        if (work.Cancelled())
             return;
     }
 }
@@ -134,14 +137,16 @@ bool MoveFileTo(TMidiFile& rec, const std::string& dirIn, const std::string& nam
     return true;
 }
 
-void CopySelected(const std::vector<TMidiFile*>& records, const std::string& folder, TTransferHost& host)
+void CopySelected(const std::vector<TMidiFile*>& records, const std::string& folder, TTransferHost& host,
+                  TWorkProgress& work)
 {
-    RunSelected(TRunKind::Copy, records, folder, host);
+    RunSelected(TRunKind::Copy, records, folder, host, work);
 }
 
-void MoveSelected(const std::vector<TMidiFile*>& records, const std::string& folder, TTransferHost& host)
+void MoveSelected(const std::vector<TMidiFile*>& records, const std::string& folder, TTransferHost& host,
+                  TWorkProgress& work)
 {
-    RunSelected(TRunKind::Move, records, folder, host);
+    RunSelected(TRunKind::Move, records, folder, host, work);
 }
 
 bool CheckFile(void* owner, const std::string& fileName, bool checkReadOnly)

@@ -9,6 +9,7 @@
 #include "app/Catalogue.h"
 #include "platform/core/FileOps.h"
 #include "platform/core/StringList.h"
+#include "platform/core/WorkProgress.h"
 
 #include <string>
 #include <vector>
@@ -33,12 +34,8 @@ public:
     virtual bool AskGoOn(const std::string& text) = 0;
     // A "File Error..." box of a single-file command.
     virtual void ShowError(const std::string& text) = 0;
-    // The progress window's two lines for the file that goes ahead; pending
-    // window messages are processed here (so Cancel can be pressed).
+    // The progress window's two lines for the file that goes ahead.
     virtual void ShowFile(const std::string& line1, const std::string& line2) = 0;
-    // One selected row is done, skipped or failed.
-    virtual void Advance() = 0;
-    virtual bool Cancelled() = 0;
     // Adds the record's line to Folder + "midilog.txt" (Folder ends with
     // "/"); False after it has reported its own failure.
     virtual bool AppendLog(const std::string& folder, const TMidiFile& rec) = 0;
@@ -57,9 +54,13 @@ bool CopyFileTo(const TMidiFile& rec, const std::string& dest, TTransferHost& ho
 // record. True when moved.
 bool MoveFileTo(TMidiFile& rec, const std::string& dir, const std::string& name, TTransferHost& host);
 
-// The runs over the selected rows' records, top down, into Folder.
-void CopySelected(const std::vector<TMidiFile*>& records, const std::string& folder, TTransferHost& host);
-void MoveSelected(const std::vector<TMidiFile*>& records, const std::string& folder, TTransferHost& host);
+// The runs over the selected rows' records, top down, into Folder. Work
+// catches up once per file after its labels are shown, counts every record
+// done, skipped or failed, and a cancel ends the run after the file.
+void CopySelected(const std::vector<TMidiFile*>& records, const std::string& folder, TTransferHost& host,
+                  TWorkProgress& work);
+void MoveSelected(const std::vector<TMidiFile*>& records, const std::string& folder, TTransferHost& host,
+                  TWorkProgress& work);
 
 // True after a "File Error..." box (owned by Owner) that says why the file
 // cannot be worked on: it does not exist, it is read-only (only with

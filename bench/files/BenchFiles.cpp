@@ -154,8 +154,6 @@ public:
     }
     void ShowError(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
     void ShowFile(const std::string&, const std::string&) override {}
-    void Advance() override {}
-    bool Cancelled() override { return false; }
     bool AppendLog(const std::string& folder, const TMidiFile& rec) override
     {
         return AppendToMidiLog(folder, rec, options);
@@ -183,7 +181,8 @@ void CompareCopy(const Files& f)
         FreshFolder(dst);
         QuietTransfer host;
         const auto t0 = std::chrono::steady_clock::now();
-        CopySelected(recs, dst, host);
+        TQuietWork work;
+        CopySelected(recs, dst, host, work);
         ours = std::min(ours, Seconds(t0));
 
         FreshFolder(dst);

@@ -3,6 +3,7 @@
 #include "platform/core/FileOps.h"
 
 #include "platform/core/Paths.h"
+#include "platform/core/ReplaceFile.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -280,7 +281,11 @@ TFileOpResult CopyFileReplacing(const std::string& source, const std::string& ta
 {
     if (SameFile(source, target))
         return {TFileOpResult::SameFile, 0};
-    return CopyThroughTemp(source, target, TCopyOptions{}, writer);
+    // A target that is the user's own link gets the copy where it leads.
+    const std::string real = SaveTarget(target);
+    if (real.empty())
+        return Fail(errno);
+    return CopyThroughTemp(source, real, TCopyOptions{}, writer);
 }
 
 TFileOpResult MoveFileReplacing(const std::string& source, const std::string& target, bool replace,

@@ -29,7 +29,8 @@ struct TFileOpResult {
 // returns False.
 using TFileWriter = std::function<bool(int fd, const char* data, std::size_t size)>;
 
-// Copies source over target (an existing target is replaced) keeping the
+// Copies source over target (an existing target is replaced; a target that
+// is the user's own symbolic link is replaced where it leads) keeping the
 // source's permission bits and modification time. The source is never
 // written; on failure the target is as it was and no temporary file stays.
 TFileOpResult CopyFileReplacing(const std::string& source, const std::string& target,

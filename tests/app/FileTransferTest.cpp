@@ -26,12 +26,10 @@ class ScriptedHost : public TTransferHost {
 public:
     std::deque<int> replaceAnswers;   // answers of the replace question, in turn
     std::deque<bool> goOnAnswers;     // answers of the error boxes
-    int cancelAfter = -1;             // Cancel pressed once this many rows are done
     std::vector<std::pair<std::string, bool>> replaceAsked; // name, single-file mode
     std::vector<std::string> errors;  // every error box's text
     std::vector<std::string> shown;   // the first label of each file that went ahead
     std::vector<std::pair<std::string, std::string>> moved; // name, old folder
-    int advanced = 0;
     TExportOptions log;
 
     int AskReplace(const std::string& name, bool single) override
@@ -54,8 +52,6 @@ public:
     }
     void ShowError(const std::string& text) override { errors.push_back(text); }
     void ShowFile(const std::string& line1, const std::string&) override { shown.push_back(line1); }
-    void Advance() override { ++advanced; }
-    bool Cancelled() override { return cancelAfter >= 0 && advanced >= cancelAfter; }
     bool AppendLog(const std::string& folder, const TMidiFile& rec) override
     {
         return AppendToMidiLog(folder, rec, log);
@@ -107,6 +103,21 @@ bool RunningAsRoot()
     return ::geteuid() == 0;
 }
 
+// Counts the records done and presses Cancel once a number of them is.
+class CountingWork : public TWorkProgress {
+public:
+    int cancelAfter = -1;
+    int done = 0;
+    int catchUps = 0;
+    void Progress(std::int64_t d, std::int64_t) override { done = int(d); }
+    bool KeepGoing() override
+    {
+        ++catchUps;
+        return !Cancelled();
+    }
+    bool Cancelled() const override { return cancelAfter >= 0 && done >= cancelAfter; }
+};
+
 } // namespace
 
 TEST(CopyRun, EachReplaceAnswerDecidesOverItsFileAndTheRest)
@@ -131,11 +142,13 @@ TEST(CopyRun, EachReplaceAnswerDecidesOverItsFileAndTheRest)
             WriteAll(s.dst / n, "old");
         ScriptedHost host;
         host.replaceAnswers = c.answers;
-        CopySelected(s.All(), s.dst.path(), host);
+        CountingWork work;
+        CopySelected(s.All(), s.dst.path(), host, work);
         EXPECT_EQ(int(host.replaceAsked.size()), c.questions);
         for (const auto& q : host.replaceAsked)
             EXPECT_FALSE(q.second) << "several files ask with all four answers";
-        EXPECT_EQ(host.advanced, c.advanced);
+        EXPECT_EQ(work.done, c.advanced);
+        EXPECT_EQ(work.catchUps, int(c.replaced.size()));
         for (const char* n : {"a.mid", "b.mid", "c.mid"}) {
             const bool replaced = std::find(c.replaced.begin(), c.replaced.end(), n) != c.replaced.end();
             EXPECT_EQ(ReadAll(s.dst / n), replaced ? std::string("new ") + n : "old") << n;
@@ -150,8 +163,9 @@ TEST(CopyRun, NewLogGetsItsHeaderOnceAndOneLinePerCopiedSong)
     FormatSettings().ShortDateFormat = "dd/mm/yyyy";
     Songs s{"one.mid", "two.mid"};
     ScriptedHost host;
-    CopySelected({s.records[0].get()}, s.dst.path(), host);
-    CopySelected({s.records[1].get()}, s.dst.path(), host);
+    TQuietWork work;
+    CopySelected({s.records[0].get()}, s.dst.path(), host, work);
+    CopySelected({s.records[1].get()}, s.dst.path(), host, work);
     const std::string log = ReadAll(s.dst / "midilog.txt");
     EXPECT_EQ(log.rfind("Midifile File Log, created on ", 0), 0u);
     EXPECT_EQ(log.find("Midifile File Log", 1), std::string::npos);
@@ -163,8 +177,9 @@ TEST(CopyRun, CancelAfterAFileEndsTheRunThere)
 {
     Songs s{"a.mid", "b.mid", "c.mid"};
     ScriptedHost host;
-    host.cancelAfter = 1;
-    CopySelected(s.All(), s.dst.path(), host);
+    CountingWork work;
+    work.cancelAfter = 1;
+    CopySelected(s.All(), s.dst.path(), host, work);
     EXPECT_EQ(host.shown, std::vector<std::string>{"a.mid"});
     EXPECT_TRUE(tcr::FileExists(s.dst / "a.mid"));
     EXPECT_FALSE(tcr::FileExists(s.dst / "b.mid"));
@@ -180,7 +195,8 @@ TEST(CopyRun, AFileReachedThroughALinkedFolderIsNotCopiedOrMovedOntoItself)
         SCOPED_TRACE(move ? "move" : "copy");
         ScriptedHost host;
         host.goOnAnswers = {false};
-        (move ? MoveSelected : CopySelected)(s.All(), linked, host);
+        TQuietWork work;
+        (move ? MoveSelected : CopySelected)(s.All(), linked, host, work);
         ASSERT_EQ(host.errors.size(), 1u);
         EXPECT_EQ(host.errors[0], std::string("You cannot ") + (move ? "move" : "copy") +
                                       " a.mid, the source and destination folders are the same.\r\r"
@@ -213,7 +229,8 @@ TEST(CopyRun, AFullDiskAsksToGoOnAndKeepsTheOldTarget)
         errno = ENOSPC;
         return false;
     };
-    CopySelected(s.All(), s.dst.path(), host);
+    TQuietWork work;
+    CopySelected(s.All(), s.dst.path(), host, work);
     EXPECT_EQ(host.errors, std::vector<std::string>{
                                "The file a.mid could not be copied.\rCheck if the source and destination folders are "
                                "available.\r\rDo you want to try to copy the other selected files?"});
@@ -246,7 +263,8 @@ TEST(MoveRun, MovedRecordsPointAtTheirNewFolderAndTheOthersStay)
     WriteAll(s.dst / "b.mid", "old");
     ScriptedHost host;
     host.replaceAnswers = {raNo};
-    MoveSelected(s.All(), s.dst.path() + "/", host);
+    TQuietWork work;
+    MoveSelected(s.All(), s.dst.path() + "/", host, work);
     EXPECT_EQ(host.moved, (std::vector<std::pair<std::string, std::string>>{{"a.mid", s.src.path()},
                                                                              {"c.mid", s.src.path()}}));
     EXPECT_EQ(s.records[0]->Path, s.dst.path()); // without the trailing "/"
