@@ -2,6 +2,7 @@
 // showing (the rest of the settings, the MIDI ports, the end of the
 // splash), closing (database saved, settings written) and the settings file.
 #include "app/DeviceLists.h"
+#include "app/ExportSettings.h"
 #include "app/FileListModel.h"
 #include "app/HintRoute.h"
 #include "app/MainTunecrate.h"
@@ -128,18 +129,22 @@ void TMainTunecrate::FormCreate()
     }
 
     // The database, with the splash's progress bar.
-    {
-        SplashProgress progress(splash_ ? splash_->Progress : nullptr);
-        PartialLoad = !Catalogue.Load([&](RecordList& records) {
-            return LoadDatabase(static_cast<QWidget*>(BoxOwner()), DatabaseName, records, 100, &progress);
-        });
-    }
+    LoadCurrentDatabase(BoxOwner(), splash_ ? splash_->Progress : nullptr);
     miSave->setEnabled(ExtractFileName(DatabaseName) != "Untitled.dat");
 
     RebuildSelectorLists();
     UpdateCaption();
     // The media-only switch is not part of this window yet: MediaOnly is
     // kept as read and written back unchanged.
+}
+
+bool TMainTunecrate::LoadCurrentDatabase(QWidget* owner, QProgressBar* bar)
+{
+    SplashProgress progress(bar);
+    PartialLoad = !Catalogue.Load([&](RecordList& records) {
+        return LoadDatabase(static_cast<QWidget*>(owner), DatabaseName, records, 100, &progress);
+    });
+    return !PartialLoad;
 }
 
 void TMainTunecrate::ReadWindowPlace(const TIniFile& ini)
@@ -196,7 +201,12 @@ void TMainTunecrate::DeclareSettings(TSettingsTable& t)
             for (int i = 0; i < CustomList.Count(); ++i)
                 ini.WriteString("CustomList", std::to_string(i), CustomList[i]);
         });
-    // LogOptions and ExpOptions stay as the file holds them.
+    // The log and export options, each with its note section.
+    for (auto [section, opt] : {std::pair{"LogOptions", &LogOptions}, std::pair{"ExpOptions", &ExpOptions}}) {
+        t.Hand(
+            S, [section, opt](const TIniFile& ini) { LoadExportOptions(*opt, ini, section); },
+            [section, opt](TIniFile& ini) { SaveExportOptions(*opt, ini, section); });
+    }
     for (int i = 0; i < 12; ++i)
         t.Int(S, "FileList", "ColWidth" + std::to_string(i), ColWidths[i], 50, 1, 10000);
     t.Int(
@@ -459,13 +469,8 @@ void TMainTunecrate::QuitwoSaving1Click()
         QuitNoSave = false;
 }
 
-bool TMainTunecrate::SaveOnClose()
+bool TMainTunecrate::SaveCurrentDatabase()
 {
-    if (ExtractFileName(DatabaseName) == "Untitled.dat") {
-        SavedAs = false;
-        SaveDatabaseAs();
-        return SavedAs;
-    }
     if (PartialLoad) {
         // The catalogue holds only part of the file: keep the whole file
         // once before it is replaced.
@@ -476,7 +481,17 @@ bool TMainTunecrate::SaveOnClose()
         }
         PartialLoad = false;
     }
-    if (SaveDatabase(DatabaseName, Database, '"', '\t'))
+    return SaveDatabase(DatabaseName, Database, '"', '\t');
+}
+
+bool TMainTunecrate::SaveOnClose()
+{
+    if (ExtractFileName(DatabaseName) == "Untitled.dat") {
+        SavedAs = false;
+        SaveDatabaseAs();
+        return SavedAs;
+    }
+    if (SaveCurrentDatabase())
         return true;
     return MessageBox(this,
                       "The current database is not saved, are you sure you want to quit?\r(All the recent "

@@ -533,6 +533,9 @@ void TMainTunecrate::BuildMenus()
     AddItem(MutePopup, "Mute &Melody");
     AddItem(MutePopup, "Mute &Drums");
     AddItem(MutePopup, "Unmute &All");
+
+    ConnectEditCommands();
+    ConnectExportCommands();
 }
 
 void TMainTunecrate::SetFormEnabled(bool enabled)

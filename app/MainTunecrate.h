@@ -7,6 +7,7 @@
 #ifndef Q_MOC_RUN
 #include "app/Catalogue.h"
 #include "app/WindowHolder.h"
+#include "catalogue/Export.h"
 #endif
 
 #include <QMainWindow>
@@ -37,6 +38,7 @@ namespace tcr {
 class TIniFile;
 class FileListModel;
 class TAboutDlg;
+class TExpDlg;
 class TMidiPlayer;
 class TPlayerEvents;
 class TSettingsTable;
@@ -235,6 +237,38 @@ public:
     // The ".bak" copy kept before the first save after a partial load.
     bool PartialLoad = false;
 
+    // --- export, log options, list import, duplicates (app/MainExport.cpp)
+    // The options of the export command and of the copy and zip log.
+    TExportOptions ExpOptions, LogOptions;
+    void miExportClick();
+    void LogOptions1Click();
+    // Import... (FindMode false) and Find from List... (true).
+    void miImportClick(bool findMode);
+    void FindDuplicates1Click();
+    // The export options dialog that both commands share.
+    TExpDlg& ExpDlg();
+
+    // --- record editing, find and database commands (app/MainEdit.cpp) --
+    // Leaving an info-bar edit: confirms (several rows) and applies it.
+    void InfoExit(QLineEdit* edit);
+    // Page and arrow keys apply at once and move the selection; Enter goes
+    // on to the next edit. The key is not consumed.
+    void InfoKeyDown(QLineEdit* edit, int key);
+    void ApplyInfoEdit(QLineEdit* edit);
+    void miDeleteRefClick();
+    // Removes the record of one file-list row from the catalogue.
+    void DeleteReference(int index);
+    void miRemoveClick();
+    void CustomPopupPopup();
+    void Open1Click();
+    void Setuip1Click();
+    // Saves the database under its name (a partially loaded one after its
+    // ".bak" copy); False when that failed.
+    bool SaveCurrentDatabase();
+    // Loads DatabaseName into the catalogue with the progress bar; False
+    // after a load error (PartialLoad).
+    bool LoadCurrentDatabase(QWidget* owner, QProgressBar* bar);
+
 protected:
     void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;
@@ -254,6 +288,11 @@ private:
     void OpenMidiPorts(const TIniFile& ini);
     bool SaveOnClose();
     void SetListSelection(const std::vector<int>& rows);
+    // Connects the commands of the partial files to their menu items.
+    void ConnectEditCommands();
+    void ConnectExportCommands();
+    // Moves the file list's current row as the info bar's keys do.
+    void MoveInfoRow(int key);
 
     // Every list that refers to records, registered with the catalogue.
     struct RecordLinks {

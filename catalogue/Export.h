@@ -8,6 +8,7 @@
 // the file, except AppendToMidiLog, which opens "midilog.txt" for each line.
 #pragma once
 
+#include "Version.h"
 #include "catalogue/MidiFile.h"
 #include "platform/core/StringList.h"
 

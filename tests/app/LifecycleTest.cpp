@@ -66,6 +66,10 @@ TEST_F(Lifecycle, FirstStartWritesEveryDefaultAtClose)
         {"Metronome", {{"Note1", "30"}, {"Note2", "32"}, {"Vol1", "127"}, {"Vol2", "100"}, {"When", "1"}}},
         {"Mixer", {{"Left", left}, {"Top", std::to_string(screen.height() / 2)}}},
     };
+    for (const char* section : {"LogOptions", "ExpOptions"})
+        expected[section] = {{"IncAll", "0"}, {"Lengths", "1"}, {"Comments", "1"}, {"Filedate", "1"},
+                             {"Scandate", "0"}, {"Readable", "1"}, {"Headers", "1"}, {"IncNote", "0"},
+                             {"Qualifier", "\""}, {"Delimiter", "9"}};
     for (int i = 0; i < 12; ++i)
         expected["FileList"]["ColWidth" + std::to_string(i)] = "50";
     for (int i = 0; i < 16; ++i)
@@ -80,7 +84,7 @@ TEST_F(Lifecycle, FirstStartWritesEveryDefaultAtClose)
             ASSERT_TRUE(written.count(section) && written.at(section).count(key)) << section << "/" << key;
             EXPECT_EQ(written.at(section).at(key), value) << section << "/" << key;
         }
-    // Nothing else: no history, no custom texts, Position12 never written.
+    // Nothing else: no history, no custom texts, no notes, Position12 never written.
     for (const auto& [section, keys] : written)
         for (const auto& [key, value] : keys)
             EXPECT_TRUE(expected.count(section) && expected[section].count(key)) << "extra " << section << "/" << key;

@@ -32,7 +32,15 @@ TEST_F(SettingsFile, EveryKeySetToAnotherValueThanItsDefaultIsReadAndWrittenBack
         {"Metronome", {{"Note1", "31"}, {"Note2", "33"}, {"Vol1", "90"}, {"Vol2", "80"}, {"When", "2"}}},
         {"Mixer", {{"Left", "5"}, {"Top", "6"}}},
         {"CustomList", {{"0", "live"}, {"1", "demo"}, {"2", "live"}}},
+        {"LogOptionsNote", {{"0", "Copied for the club"}, {"1", ""}, {"2", "by Ann"}}},
+        {"ExpOptionsNote", {{"0", "My catalogue"}}},
     };
+    // The export and log options (the type and size columns are never kept).
+    for (const char* section : {"LogOptions", "ExpOptions"})
+        keys[section] = {{"IncAll", "1"}, {"Lengths", "0"}, {"Comments", "0"}, {"Filedate", "0"},
+                         {"Scandate", "1"}, {"Readable", "0"}, {"Headers", "0"}, {"IncNote", "1"},
+                         {"Qualifier", "'"}, {"Delimiter", "59"}};
+    keys["LogOptions"]["Qualifier"] = "";
     for (int i = 0; i < 12; ++i)
         keys["FileList"]["ColWidth" + std::to_string(i)] = std::to_string(60 + i);
     keys["FileList"]["Position12"] = "3";

@@ -1,0 +1,239 @@
+// Record editing in the info bar, Delete Reference, Open, Save As, Quit
+// without saving and the general options, from the main window as a user
+// works them.
+#include "AppFixture.h"
+
+#include "app/FileListModel.h"
+#include "dialogs/general.h"
+#include "tests/support/TempDir.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+namespace tcr::test {
+namespace {
+
+class EditCommands : public AppTest {
+protected:
+    std::unique_ptr<TMainTunecrate> StartWith(const std::vector<Song>& songs, const char* name = "songs.dat")
+    {
+        const std::string db = ProgramFile(name);
+        WriteDatabase(db, songs);
+        auto w = Start({QString::fromStdString(db)});
+        w->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        boxes.clear(); // the start-up's own (a port that did not open)
+        return w;
+    }
+    static void Select(TMainTunecrate& w, std::initializer_list<int> rows, int current)
+    {
+        QItemSelectionModel* sel = w.FileList->selectionModel();
+        sel->clearSelection();
+        for (int r : rows)
+            sel->select(w.FileModel->index(r, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        sel->setCurrentIndex(w.FileModel->index(current, 0), QItemSelectionModel::NoUpdate);
+    }
+    static void Type(QLineEdit* e, const QString& text)
+    {
+        e->setFocus(Qt::MouseFocusReason);
+        e->selectAll();
+        // Each character as a key press with its text, as a keyboard of
+        // any layout sends it.
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(e, &press);
+        }
+    }
+    static QAction* Popup(TMainTunecrate& w, const char* text)
+    {
+        for (QAction* a : w.FilePopup->actions())
+            if (a->text() == QLatin1String(text))
+                return a;
+        return nullptr;
+    }
+};
+
+TEST_F(EditCommands, ArtistOfThreeRowsAsksFirstAndArrowKeysWriteAtOnce)
+{
+    auto w = StartWith(SmallCatalogue());
+    Select(*w, {0, 1, 2}, 1);
+    Type(w->EArtist, "The Group");
+    answerBox = [](const MessageBoxCall&) { return IDNO; };
+    w->ETitle->setFocus(Qt::TabFocusReason); // leaving the edit
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Are you sure you want to change the Artist of these 3 files\rto The Group?");
+    EXPECT_EQ(boxes[0].caption, "Confirm...");
+    EXPECT_EQ(boxes[0].flags, unsigned(MB_YESNO | MB_ICONQUESTION));
+    EXPECT_EQ(w->Rows()[0]->Artist, "ABBA");
+    EXPECT_EQ(w->Rows()[1]->Artist, "Cher");
+
+    // Arrow Down writes all three without asking, then moves the current
+    // row down: the old current row is unselected, the others stay.
+    Type(w->EArtist, "  The Group ");
+    boxes.clear(); // leaving the title edit asked about the title
+    QTest::keyClick(w->EArtist, Qt::Key_Down);
+    EXPECT_TRUE(boxes.empty());
+    for (int r : {0, 1, 2})
+        EXPECT_EQ(w->Rows()[std::size_t(r)]->Artist, "The Group") << r;
+    EXPECT_EQ(w->SelectedRows(), (std::vector<int>{0, 2}));
+    EXPECT_EQ(w->FileList->selectionModel()->currentIndex().row(), 2);
+    EXPECT_EQ(w->Artists.IndexOf("The Group") >= 0, true);
+    // Only the title marks a record as named by the user.
+    EXPECT_FALSE(w->Rows()[0]->Flags & mfUserTitle);
+}
+
+TEST_F(EditCommands, EnterThreeTimesFillsOneFileAndGoesToTheNext)
+{
+    auto w = StartWith(SmallCatalogue());
+    Select(*w, {3}, 3);
+    Type(w->EArtist, "Queen");
+    QTest::keyClick(w->EArtist, Qt::Key_Return);
+    EXPECT_TRUE(w->ETitle->hasFocus());
+    Type(w->ETitle, QString(45, 'x'));
+    QTest::keyClick(w->ETitle, Qt::Key_Return);
+    Type(w->EComment, "Night at the Opera");
+    QTest::keyClick(w->EComment, Qt::Key_Return);
+    const TMidiFile& queen = *w->Rows()[3];
+    EXPECT_EQ(queen.Artist, "Queen");
+    EXPECT_EQ(queen.Title, std::string(40, 'x'));
+    EXPECT_TRUE(queen.Flags & mfUserTitle);
+    EXPECT_EQ(queen.Comment, "Night at the Opera");
+    EXPECT_EQ(w->SelectedRows(), std::vector<int>{4});
+    EXPECT_TRUE(w->EArtist->hasFocus());
+    EXPECT_EQ(w->EArtist->text(), ""); // the next file's artist
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(EditCommands, TheEditsTakeOnlyWhatWindows1252Holds)
+{
+    auto w = StartWith(SmallCatalogue());
+    Select(*w, {0}, 0);
+    Type(w->EComment, QString::fromUtf8("Caf\u00e9 \u2603 \u20ac"));
+    EXPECT_EQ(w->EComment->text(), QString::fromUtf8("Caf\u00e9  \u20ac"));
+    w->EArtist->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(w->Rows()[0]->Comment, "Caf\xe9  \x80");
+}
+
+TEST_F(EditCommands, DeleteReferenceForgetsTheLastRowsEverywhereAndLeavesTheFiles)
+{
+    auto w = StartWith(SmallCatalogue());
+    const std::string kept = ProgramFile("plain.mid");
+    test::WriteAll(kept, "MThd");
+    w->FindResults.assign(w->Rows().begin(), w->Rows().end());
+    Select(*w, {4, 5}, 5);
+    Popup(*w, "&Delete Reference")->trigger();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Are you sure you want to delete these 2 references ?");
+    EXPECT_EQ(Names(w->Rows()), (std::vector<std::string>{"abba.mid", "cher.mid", "abba2.kar", "queen.mid"}));
+    EXPECT_EQ(w->Database.size(), 4u);
+    EXPECT_EQ(w->FindResults.size(), 4u);
+    EXPECT_TRUE(w->SelectedRows().empty());
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(kept)));
+    // One row: the question in the singular; No keeps it.
+    boxes.clear();
+    answerBox = [](const MessageBoxCall&) { return IDNO; };
+    Select(*w, {0}, 0);
+    Popup(*w, "&Delete Reference")->trigger();
+    EXPECT_EQ(boxes[0].text, "Are you sure you want to delete this reference ?");
+    EXPECT_EQ(w->Database.size(), 4u);
+}
+
+TEST_F(EditCommands, OpenTakesADatNameInAnyCaseAndRefusesOtherFiles)
+{
+    auto w = StartWith(SmallCatalogue());
+    const std::string other = ProgramFile("Other Songs.DAT");
+    WriteDatabase(other, {SmallCatalogue()[0]});
+    w->SelCombo->setCurrentIndex(2);
+    w->SelComboChange(nullptr);
+    dialogAnswer = QString::fromStdString(other);
+    w->miOpen->trigger();
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].title, "Open Database...");
+    EXPECT_EQ(dialogs[0].filter, "Databases|*.dat");
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(w->DatabaseName, other); // the case is kept
+    EXPECT_EQ(w->DatPath, program.path().toStdString() + "/");
+    EXPECT_EQ(w->Database.size(), 1u);
+    EXPECT_EQ(w->SelKind(), 0);
+    EXPECT_EQ(w->windowTitle(), "Other Songs.DAT - Tunecrate95 V2.07");
+    EXPECT_TRUE(w->FormEnabled());
+    // The old database was saved before it went.
+    TMidiFileList old;
+    ASSERT_TRUE(LoadDatabase(nullptr, ProgramFile("songs.dat"), old, 10, nullptr));
+    EXPECT_EQ(old.size(), SmallCatalogue().size());
+
+    const std::string text = ProgramFile("list.txt");
+    test::WriteAll(text, "abba.mid\n");
+    dialogAnswer = QString::fromStdString(text);
+    w->miOpen->trigger();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Not a Tunecrate Database file.");
+    EXPECT_EQ(boxes[0].caption, "File Error...");
+    EXPECT_EQ(boxes[0].flags, unsigned(MB_OK | MB_ICONEXCLAMATION));
+    EXPECT_EQ(w->DatabaseName, other);
+}
+
+TEST_F(EditCommands, SaveAsToAFolderThatIsNotThereSaysWhere)
+{
+    auto w = StartWith(SmallCatalogue());
+    const std::string name = program.path().toStdString() + "/missing/copy.dat";
+    dialogAnswer = QString::fromStdString(name);
+    w->miSaveAs->trigger();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text, "Unable to save the database to " + name + ".\rPlease check the path/file and try again.");
+    EXPECT_EQ(boxes.back().caption, "Backup Error...");
+    EXPECT_EQ(w->DatabaseName, ProgramFile("songs.dat"));
+}
+
+TEST_F(EditCommands, QuitWithoutSavingKeepsTheDatabaseFileButWritesTheSettings)
+{
+    auto w = StartWith(SmallCatalogue());
+    const QByteArray before = ReadFile(ProgramFile("songs.dat"));
+    Select(*w, {0}, 0);
+    Type(w->EArtist, "Changed");
+    w->ETitle->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(w->Rows()[0]->Artist, "Changed");
+    w->ExportPath = "/somewhere/";
+    w->miQuitNoSave->trigger();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(ReadFile(ProgramFile("songs.dat")), before);
+    EXPECT_EQ(ReadIni(IniPath())["General"]["ExportPath"], "/somewhere/");
+}
+
+TEST_F(EditCommands, MapPermanentlyRewritesTheFoldersAndTheSelectorValues)
+{
+    auto w = StartWith({{"c:\\midi", "a.mid", "", "", "", "", 1, 1, 0},
+                        {"C:\\MIDI", "b.mid", "", "", "", "", 1, 1, 0},
+                        {"/c/music", "c.mid", "", "", "", "", 1, 1, 0}});
+    w->SelCombo->setCurrentIndex(4); // directories
+    w->SelComboChange(nullptr);
+    QTimer::singleShot(0, w.get(), [&] {
+        TGeneralDlg& d = *w->Windows.Find<TGeneralDlg>();
+        d.cbDrive1->setCurrentIndex(d.cbDrive1->findText("c"));
+        d.cbDrive2->setCurrentIndex(d.cbDrive2->findText("d"));
+        d.Button3->click();
+        d.Button2->click(); // Cancel: the mapping stays, the options do not change
+    });
+    w->miGeneral->trigger();
+    std::vector<std::string> paths;
+    for (const auto& r : w->Database)
+        paths.push_back(r->Path);
+    EXPECT_EQ(paths, (std::vector<std::string>{"d:\\midi", "C:\\MIDI", "/c/music"}));
+    QStringList shown;
+    for (int i = 0; i < w->SelList->count(); ++i)
+        shown << w->SelList->item(i)->text();
+    // One entry stands for both spellings of the folder.
+    EXPECT_EQ(shown, (QStringList{"/c/music", "d:\\midi"}));
+    EXPECT_EQ(w->DriveTo, 99);
+}
+
+} // namespace
+} // namespace tcr::test
