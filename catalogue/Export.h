@@ -12,8 +12,6 @@
 #include "catalogue/MidiFile.h"
 #include "platform/core/StringList.h"
 
-#include "Version.h"
-
 #include <cstdint>
 #include <memory>
 #include <span>
