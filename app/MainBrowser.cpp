@@ -48,18 +48,35 @@ const std::vector<TMidiFile*>& TMainTunecrate::Rows() const
 
 std::vector<int> TMainTunecrate::SelectedRows() const
 {
+    // Whole rows are selected, so the ranges of the selection give the rows
+    // at once (asking row by row takes seconds on a large catalogue).
     std::vector<int> rows;
-    for (const QModelIndex& i : FileList->selectionModel()->selectedRows())
-        rows.push_back(i.row());
-    std::sort(rows.begin(), rows.end());
+    const QItemSelection sel = FileList->selectionModel()->selection();
+    std::size_t count = 0;
+    for (const QItemSelectionRange& r : sel)
+        count += std::size_t(std::max(0, r.bottom() - r.top() + 1));
+    rows.reserve(count);
+    for (const QItemSelectionRange& r : sel)
+        for (int row = r.top(); row <= r.bottom(); ++row)
+            rows.push_back(row);
+    if (sel.size() > 1) {
+        std::sort(rows.begin(), rows.end());
+        rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    }
     return rows;
 }
 
 void TMainTunecrate::SetListSelection(const std::vector<int>& rows)
 {
+    // One range for each run of neighbouring rows.
     QItemSelection sel;
-    for (int r : rows)
-        sel.select(FileModel->index(r, 0), FileModel->index(r, 11));
+    for (std::size_t i = 0; i < rows.size();) {
+        std::size_t j = i + 1;
+        while (j < rows.size() && rows[j] == rows[j - 1] + 1)
+            ++j;
+        sel.select(FileModel->index(rows[i], 0), FileModel->index(rows[j - 1], 11));
+        i = j;
+    }
     FileList->selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect);
 }
 
@@ -227,7 +244,14 @@ void TMainTunecrate::FileListMouseDown()
 
 void TMainTunecrate::miSelectAllClick()
 {
-    FileList->selectAll();
+    // Every row in one range, and the status line written once.
+    const int n = FileModel->rowCount();
+    if (n > 0) {
+        selectingAll_ = true;
+        FileList->selectionModel()->select(QItemSelection(FileModel->index(0, 0), FileModel->index(n - 1, 11)),
+                                           QItemSelectionModel::ClearAndSelect);
+        selectingAll_ = false;
+    }
     (FileListIcons->isVisible() ? static_cast<QWidget*>(FileListIcons) : FileList)->setFocus();
     UpdateStatus();
 }

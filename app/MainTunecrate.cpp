@@ -333,8 +333,10 @@ QWidget* TMainTunecrate::BuildBrowser()
         if (row >= 0 && row != SelIndex && SelList->hasFocus())
             SelListClick();
     });
-    connect(FileList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { UpdateStatus(); });
+    connect(FileList->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!selectingAll_)
+            UpdateStatus();
+    });
     connect(header, &QHeaderView::sectionClicked, this, [this](int logical) { HeaderSectionClick(logical); });
     connect(header, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
         if (logical >= 0 && logical < 12 && !header_rebuilding_ && size > 0)

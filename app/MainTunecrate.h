@@ -307,6 +307,7 @@ private:
     int position12_ = 0;
     TStringList selItems_; // the values SelList shows
     bool header_rebuilding_ = false;
+    bool selectingAll_ = false; // Select All writes the status line once
 };
 
 extern TMainTunecrate* MainTunecrate;

@@ -1,6 +1,7 @@
 // Start-up with a large catalogue until the main window is enabled, and the
 // browser's refills on it: a selector switch, a header sort, the selector
-// lists' rebuild. Run by hand: build/bin/bench_app
+// lists' rebuild, Select All (goal: under 100 ms on 100,000 rows). Run by
+// hand: build/bin/bench_app
 #include "app/MainBlock.h"
 #include "app/Browser.h"
 #include "app/MainTunecrate.h"
@@ -11,8 +12,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QListWidget>
+#include <QTreeView>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -115,6 +118,34 @@ void BM_RebuildSelectorLists(benchmark::State& state)
     Close(w);
 }
 BENCHMARK(BM_RebuildSelectorLists)->Unit(benchmark::kMillisecond);
+
+// Select All on the "All" list of the whole catalogue (100,000 rows):
+// every row selected, the status line's count and size, the list
+// repainted. The yardstick is the refill of the same list.
+void BM_SelectAll(benchmark::State& state)
+{
+    auto w = Open();
+    w->SelCombo->setCurrentIndex(tcr::skAll);
+    w->SelComboChange(nullptr);
+    const auto refill = std::chrono::steady_clock::now();
+    w->FillFileList();
+    QApplication::processEvents();
+    const double plain = std::chrono::duration<double>(std::chrono::steady_clock::now() - refill).count();
+    for (auto _ : state) {
+        w->miSelectAllClick();
+        QApplication::processEvents();
+        state.PauseTiming();
+        if (w->SelectedRows().size() != std::size_t(kRecords))
+            state.SkipWithError("not every row selected");
+        w->FileList->clearSelection();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = double(kRecords);
+    state.counters["refill_ms"] = plain * 1e3;
+    Close(w);
+}
+BENCHMARK(BM_SelectAll)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

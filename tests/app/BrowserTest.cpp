@@ -173,6 +173,17 @@ TEST_F(Browser, StatusLineTellsWhatIsSelected)
     w->miSelectAllClick();
     EXPECT_EQ(w->pnlHint->text().toStdString(), "6 Files (333 KBytes) Selected");
     EXPECT_TRUE(w->EArtist->text().isEmpty());
+    EXPECT_EQ(w->SelectedRows(), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    // Rows picked one by one and in overlapping runs count once each.
+    QItemSelectionModel* sel = w->FileList->selectionModel();
+    auto rows = [&](int top, int bottom) {
+        return QItemSelection(w->FileModel->index(top, 0), w->FileModel->index(bottom, 11));
+    };
+    sel->select(rows(4, 4), QItemSelectionModel::ClearAndSelect);
+    sel->select(rows(0, 2), QItemSelectionModel::Select);
+    sel->select(rows(1, 1), QItemSelectionModel::Select);
+    EXPECT_EQ(w->SelectedRows(), (std::vector<int>{0, 1, 2, 4}));
+    EXPECT_EQ(w->pnlHint->text().toStdString(), "4 Files (294 KBytes) Selected");
 
     struct Case {
         std::int64_t count, bytes;
