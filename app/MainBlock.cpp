@@ -46,9 +46,10 @@ QDateTime ProgramFileDate()
 
 void InitialiseApplication(QApplication& app)
 {
+    // The title of the default error boxes. No display name is set: Qt would
+    // append it to every window's caption.
     SetApplicationTitle("Tunecrate95");
     QApplication::setApplicationName("tcr95");
-    QApplication::setApplicationDisplayName("Tunecrate95");
     QApplication::setWindowIcon(QIcon(":/app/tcr95.png"));
     QApplication::setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
     InstallQtMessageBoxHandler();

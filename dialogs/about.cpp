@@ -101,13 +101,13 @@ TAboutDlg::TAboutDlg(TAboutHost host, QWidget* parent)
 
     QFont titleFont("serif");
     titleFont.setStyleHint(QFont::Serif);
-    titleFont.setPixelSize(22);
+    titleFont.setPixelSize(16);
     titleFont.setBold(true);
     titleFont.setItalic(true);
 
     // Label2 in red over its black shadow Label3, one pixel lower and right.
     auto* titleBox = new QWidget(panel);
-    titleBox->setFixedHeight(34);
+    titleBox->setFixedHeight(26);
     Label3 = new QLabel(name, titleBox);
     Label3->setFont(titleFont);
     Label3->setStyleSheet("color: black; background: transparent;");

@@ -32,6 +32,13 @@ TEST_F(Lifecycle, FirstStartWritesEveryDefaultAtClose)
 {
     auto w = Start();
     EXPECT_EQ(w->windowTitle().toStdString(), "Untitled.dat - Tunecrate95 V2.07");
+    // Qt appends an application display name to every caption that the
+    // window manager shows: the program sets none of its own, so the
+    // display name is only the application name, which follows it.
+    const QString name = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName("probe");
+    EXPECT_EQ(QGuiApplication::applicationDisplayName().toStdString(), "probe");
+    QCoreApplication::setApplicationName(name);
     EXPECT_FALSE(w->miSave->isEnabled());
     EXPECT_TRUE(w->Database.empty());
     EXPECT_TRUE(w->FormEnabled());

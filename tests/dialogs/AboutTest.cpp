@@ -20,6 +20,12 @@ TEST(AboutBox, KeepsTheHostsMainWindowDisabledWhileItIsUp)
     TAboutDlg about(host);
     EXPECT_FALSE(about.Logo.isNull()); // the dialogs' own picture
     EXPECT_EQ(about.Label2->text().toStdString(), "Tunecrate95 V2.07");
+    // The title in red over its black shadow, 16 pixels high, bold italic.
+    for (QLabel* title : {about.Label2, about.Label3}) {
+        EXPECT_EQ(title->font().pixelSize(), 16);
+        EXPECT_TRUE(title->font().bold() && title->font().italic());
+    }
+    EXPECT_EQ(about.Label3->pos() - about.Label2->pos(), QPoint(1, 1));
     about.show();
     QApplication::processEvents();
     EXPECT_EQ(about.labFileDate->text().toStdString(), "Build: 060524 070809 ");
