@@ -1,5 +1,6 @@
 #include "app/Browser.h"
 
+#include "catalogue/TextRoutines.h"
 #include "platform/core/Text.h"
 
 #include <algorithm>
@@ -165,6 +166,15 @@ std::string SelectorCaption(const std::string& kind, const std::string& value, s
 {
     return " " + kind + ": " + value + " (" + std::to_string(rows) + " of " + std::to_string(total) +
            " Files Visible)";
+}
+
+std::string HeaderCaption(int column, const TTextMeasure& measure, int sectionWidth)
+{
+    if (column < 0 || column > 11)
+        return {};
+    std::string caption(ColumnNames[column]);
+    FitTextToWidth(caption, measure, sectionWidth - 4, false);
+    return caption;
 }
 
 } // namespace tcr

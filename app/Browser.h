@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/Catalogue.h"
+#include "platform/core/Gui.h"
 
 #include <cstdint>
 #include <string>
@@ -31,6 +32,10 @@ void SortRecords(RecordList& list, int column);
 std::string SelectionText(std::int64_t count, std::int64_t totalBytes);
 // "<path>\<name> (<size> Bytes) Selected" for one selected record.
 std::string OneFileText(const TMidiFile& rec);
+
+// The caption of a header section of the given width: the column's name
+// cut at its end with "..." to the width less 4 (as measured).
+std::string HeaderCaption(int column, const TTextMeasure& measure, int sectionWidth);
 
 // " <kind>: <value> (<rows> of <total> Files Visible)".
 std::string SelectorCaption(const std::string& kind, const std::string& value, std::int64_t rows,

@@ -1,11 +1,15 @@
 #include "app/FileListModel.h"
 
+#include "app/Browser.h"
 #include "app/MainTunecrate.h"
 #include "platform/core/DateTime.h"
+#include "platform/qt/QtMeasure.h"
 #include "platform/qt/QtText.h"
 
 #include <QFont>
 #include <QListView>
+#include <QPainter>
+#include <QStyleOptionHeader>
 
 namespace tcr {
 
@@ -166,6 +170,45 @@ void FileListDelegate::initStyleOption(QStyleOptionViewItem* option, const QMode
 {
     QStyledItemDelegate::initStyleOption(option, index);
     option->textElideMode = index.column() == 1 ? Qt::ElideLeft : Qt::ElideRight;
+}
+
+FileListHeader::FileListHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+QFont FileListHeader::SectionFont(int logical) const
+{
+    QFont f = font();
+    f.setBold(logical == SortColumn);
+    return f;
+}
+
+QString FileListHeader::Caption(int logical) const
+{
+    return FromAnsi(HeaderCaption(logical, QtTextMeasure(SectionFont(logical)), sectionSize(logical)));
+}
+
+void FileListHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
+{
+    if (!rect.isValid())
+        return;
+    // The section's face as the style draws it, without its text.
+    QStyleOptionHeader opt;
+    initStyleOption(&opt);
+    opt.rect = rect;
+    opt.section = logicalIndex;
+    if (isEnabled())
+        opt.state |= QStyle::State_Enabled;
+    if (window()->isActiveWindow())
+        opt.state |= QStyle::State_Active;
+    style()->drawControl(QStyle::CE_HeaderSection, &opt, painter, this);
+
+    const QFont f = SectionFont(logicalIndex);
+    painter->save();
+    painter->setClipRect(rect);
+    painter->setFont(f);
+    painter->setPen(palette().color(QPalette::ButtonText));
+    const int baseline = rect.top() + height() - 2 - QFontMetrics(f).descent();
+    painter->drawText(rect.left() + 4, baseline, Caption(logicalIndex));
+    painter->restore();
 }
 
 } // namespace tcr

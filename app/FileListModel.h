@@ -8,6 +8,7 @@
 #endif
 
 #include <QAbstractTableModel>
+#include <QHeaderView>
 #include <QPixmap>
 #include <QStyledItemDelegate>
 #include <vector>
@@ -58,6 +59,24 @@ public:
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+};
+
+// The file list's header: each section drawn by the program, its caption
+// cut with "..." to the section width less 4, bold for the sort column, at
+// 4 pixels from the section's left edge with its bottom 2 pixels above the
+// header's.
+class FileListHeader : public QHeaderView {
+    Q_OBJECT
+public:
+    explicit FileListHeader(QWidget* parent = nullptr);
+    // The caption that the section shows at its present width.
+    QString Caption(int logical) const;
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+
+private:
+    QFont SectionFont(int logical) const;
 };
 
 } // namespace tcr

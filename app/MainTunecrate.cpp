@@ -285,7 +285,8 @@ QWidget* TMainTunecrate::BuildBrowser()
     FileList->setContextMenuPolicy(Qt::CustomContextMenu);
     FileList->setDragEnabled(true);
     FileList->setSortingEnabled(false);
-    QHeaderView* header = FileList->header();
+    auto* header = new FileListHeader(FileList);
+    FileList->setHeader(header);
     header->setObjectName("Header");
     header->setSectionsMovable(false);
     header->setSectionsClickable(true);

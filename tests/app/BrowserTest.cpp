@@ -224,6 +224,40 @@ TEST_F(Browser, ScrollBarAndHeaderKeepTheColumnWidths)
     EXPECT_EQ(header->sectionSize(5), 80);
 }
 
+TEST_F(Browser, HeaderCaptionsAreCutWithDotsToTheSectionWidthLessFour)
+{
+    // Five pixels a character.
+    struct Fixed : TTextMeasure {
+        int TextWidth(std::string_view t) const override { return int(t.size()) * 5; }
+    } fixed;
+    struct Case {
+        int column, width;
+        const char* caption;
+    } cases[] = {
+        {0, 44, "Filename"}, // 40 pixels: fits exactly
+        {0, 43, "File..."},
+        {8, 30, "Type"},
+        {3, 10, "A..."}, // at least one character stays
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HeaderCaption(c.column, fixed, c.width), c.caption) << c.width;
+
+    // The header draws them with its own font, bold for the sort column.
+    auto* header = dynamic_cast<FileListHeader*>(w->FileList->header());
+    ASSERT_NE(header, nullptr);
+    header->resizeSection(0, 34);
+    const QString cut = header->Caption(0);
+    EXPECT_TRUE(cut.endsWith("...")) << cut.toStdString();
+    EXPECT_LE(QFontMetrics(header->font()).horizontalAdvance(cut), 30);
+    header->resizeSection(0, 200);
+    EXPECT_EQ(header->Caption(0).toStdString(), "Filename");
+    w->HeaderSectionClick(1);
+    header->resizeSection(1, 30);
+    QFont bold = header->font();
+    bold.setBold(true);
+    EXPECT_LE(QFontMetrics(bold).horizontalAdvance(header->Caption(1)), 26);
+}
+
 TEST_F(Browser, ViewsShareTheRowsAndTheSelection)
 {
     w->miViewListClick();
