@@ -36,6 +36,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
@@ -47,6 +48,22 @@ namespace tcr {
 QString ProgramDir;
 int SortColumn = -1;
 TMainTunecrate* MainTunecrate = nullptr;
+
+namespace {
+// A lowered line two pixels high: shadow over highlight.
+class TopLine : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(0, 0, width(), 1, palette().color(QPalette::Dark));
+        p.fillRect(0, 1, width(), 1, palette().color(QPalette::Light));
+    }
+};
+} // namespace
 
 TMainTunecrate::TMainTunecrate(const QStringList& args, TAboutDlg* splash, QWidget* parent)
     : QMainWindow(parent), args_(args), splash_(splash)
@@ -93,7 +110,10 @@ void TMainTunecrate::BuildForm()
     // PnlInfo: the artist, title and comment edits of the selection.
     PnlInfo = new QWidget(central);
     PnlInfo->setObjectName("PnlInfo");
-    PnlInfo->resize(600, 32);
+    // The 2-pixel line along the bar's top edge.
+    Bevel1 = new TopLine(PnlInfo);
+    Bevel1->setObjectName("Bevel1");
+    Bevel1->setGeometry(0, 0, 600, 2);
     Label1 = new QLabel("&Artist:", PnlInfo);
     labTitle = new QLabel("&Title:", PnlInfo);
     labComment = new QLabel("&Comment:", PnlInfo);
@@ -107,6 +127,9 @@ void TMainTunecrate::BuildForm()
     labTitle->setBuddy(ETitle);
     labComment->setBuddy(EComment);
     PnlInfo->installEventFilter(this);
+    // The form's 28 pixels, or what the edits need below the line in a
+    // larger system font.
+    PnlInfo->resize(600, std::max(28, 2 + EArtist->sizeHint().height() + 4));
 
     // Top to bottom: the info bar and the media panel (which the user may
     // move to another slot), the browser filling the rest, the status bar.
@@ -139,7 +162,7 @@ QWidget* TMainTunecrate::BuildMediaPanel()
 {
     PnlMedia = new TDragPanel(centralWidget());
     PnlMedia->setObjectName("PnlMedia");
-    PnlMedia->resize(600, 48);
+
     PnlMedia->SetColor(QColor(0x2e, 0x34, 0x40));
     PnlMedia->SetKnobHint("Click and drag to move the mediapanel");
     PnlMedia->SetButtonHint("Click to zoom to the mediapanel");
@@ -149,7 +172,7 @@ QWidget* TMainTunecrate::BuildMediaPanel()
 
     // The knob and the zoom button take the left edge.
     auto* h = new QHBoxLayout(PnlMedia);
-    h->setContentsMargins(14, 2, 4, 2);
+    h->setContentsMargins(14, 0, 4, 0);
     h->setSpacing(4);
 
     auto* left = new QVBoxLayout;
@@ -158,6 +181,9 @@ QWidget* TMainTunecrate::BuildMediaPanel()
     PlayCombo->setObjectName("PlayCombo");
     PlayCombo->setFixedWidth(198);
     PlayCombo->setFocusPolicy(Qt::NoFocus);
+    // As low as the text allows, so the combo and the transport buttons
+    // fit the form's 44 pixels.
+    PlayCombo->setFixedHeight(std::max(20, PlayCombo->fontMetrics().height() + 6));
     left->addWidget(PlayCombo);
     auto* transport = new QHBoxLayout;
     transport->setSpacing(2);
@@ -216,6 +242,8 @@ QWidget* TMainTunecrate::BuildMediaPanel()
     Locator->SetTotalTime(0);
     Locator->SetMeasures(0);
     h->addWidget(Locator, 1);
+    // The form's 44 pixels, or what the combo and the buttons need.
+    PnlMedia->resize(600, std::max(44, PlayCombo->height() + left->spacing() + 20));
     return PnlMedia;
 }
 
@@ -362,9 +390,8 @@ QWidget* TMainTunecrate::BuildStatusBar()
     StatusBar = new QFrame(centralWidget());
     StatusBar->setObjectName("StatusBar");
     StatusBar->setFrameStyle(QFrame::NoFrame);
-    StatusBar->resize(600, 22);
     auto* h = new QHBoxLayout(StatusBar);
-    h->setContentsMargins(2, 1, 2, 1);
+    h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(2);
     pnlHint = new QLabel(StatusBar);
     pnlHint->setObjectName("pnlHint");
@@ -388,6 +415,12 @@ QWidget* TMainTunecrate::BuildStatusBar()
     h->addWidget(pnlHint);
     h->addWidget(pnlMarker, 1);
     h->addWidget(Panel4);
+    for (QFrame* f : {static_cast<QFrame*>(pnlHint), static_cast<QFrame*>(pnlMarker), Panel4}) {
+        f->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        f->setLineWidth(1);
+    }
+    // The form's 18 pixels, or a line of text in its sunken frame.
+    StatusBar->resize(600, std::max(18, pnlHint->fontMetrics().height() + 2));
     connect(PaintBox, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { MutePopup->popup(PaintBox->mapToGlobal(p)); });
     return StatusBar;
@@ -553,11 +586,13 @@ void TMainTunecrate::LayoutInfoPanel()
     // The three edits share the bar in thirds, each label in front of its edit.
     const int w = PnlInfo->width();
     const int h = PnlInfo->height();
+    Bevel1->setGeometry(0, 0, w, 2);
+    // Below the line, centred in the rest of the bar.
     const int eh = EArtist->sizeHint().height();
-    const int ey = (h - eh) / 2;
+    const int ey = 2 + (h - 2 - eh) / 2;
     auto place = [&](QLabel* label, int left) {
         label->adjustSize();
-        label->move(left, (h - label->height()) / 2);
+        label->move(left, 2 + (h - 2 - label->height()) / 2);
         return left + label->width() + 8;
     };
     const int artistLeft = place(Label1, 6);

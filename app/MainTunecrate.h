@@ -135,6 +135,7 @@ public:
 
     // --- components ------------------------------------------------------
     QWidget* PnlInfo = nullptr;
+    QWidget* Bevel1 = nullptr; // the line at the info bar's top
     QLabel *Label1 = nullptr, *labTitle = nullptr, *labComment = nullptr;
     QLineEdit *EArtist = nullptr, *ETitle = nullptr, *EComment = nullptr;
     TDragPanel* PnlMedia = nullptr;

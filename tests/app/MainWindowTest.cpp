@@ -1,0 +1,76 @@
+// The main window's fixed panels, the media panel's slot and the window's
+// place: as the form lays them out, as they come back at the next start.
+#include "tests/app/AppFixture.h"
+
+#include "controls/dragpan.h"
+
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+namespace tcr::test {
+namespace {
+
+class MainWindow : public AppTest {};
+
+// The application font for as long as it lives.
+class AppFont {
+public:
+    explicit AppFont(int pixels) : old_(QApplication::font())
+    {
+        QFont f = old_;
+        f.setPixelSize(pixels);
+        QApplication::setFont(f);
+    }
+    ~AppFont() { QApplication::setFont(old_); }
+
+private:
+    QFont old_;
+};
+
+TEST_F(MainWindow, PanelsHaveTheFormsHeightsWhereTheFontAllowsAndGrowWhereItDoesNot)
+{
+    for (const int pixels : {11, 26}) {
+        AppFont font(pixels);
+        auto w = Start();
+        w->resize(700, 400);
+        QApplication::processEvents();
+        const int info = w->PnlInfo->height(), media = w->PnlMedia->height(), status = w->StatusBar->height();
+        if (pixels == 11) {
+            EXPECT_EQ(info, 28);
+            EXPECT_EQ(media, 44);
+            EXPECT_EQ(status, 18);
+        } else {
+            EXPECT_GT(info, 28);
+            EXPECT_GT(media, 44);
+            EXPECT_GT(status, 18);
+        }
+        // Whatever the font, what the panels hold fits them.
+        for (QWidget* edit : {static_cast<QWidget*>(w->EArtist), static_cast<QWidget*>(w->ETitle)}) {
+            EXPECT_GE(edit->y(), 2) << pixels; // below the line
+            EXPECT_LE(edit->y() + edit->height(), info) << pixels;
+            EXPECT_GE(edit->height(), edit->sizeHint().height()) << pixels;
+        }
+        const QRect combo = w->PlayCombo->geometry(), play = w->PlayBtn->geometry();
+        EXPECT_GE(combo.top(), 0);
+        EXPECT_LE(play.bottom(), media - 1) << pixels;
+        EXPECT_GE(play.top(), combo.bottom()) << pixels;
+        EXPECT_LE(w->pnlDisplay->geometry().bottom(), media - 1) << pixels;
+        EXPECT_GE(w->pnlHint->contentsRect().height(), w->pnlHint->fontMetrics().height()) << pixels;
+
+        // The 2-pixel line along the info bar's top: shadow over highlight.
+        EXPECT_EQ(w->Bevel1->geometry(), QRect(0, 0, w->PnlInfo->width(), 2));
+        const QImage bar = w->PnlInfo->grab().toImage();
+        const QPalette pal = w->PnlInfo->palette();
+        EXPECT_EQ(bar.pixelColor(100, 0).rgb(), pal.color(QPalette::Dark).rgb());
+        EXPECT_EQ(bar.pixelColor(100, 1).rgb(), pal.color(QPalette::Light).rgb());
+        w->QuitNoSave = true;
+        w->close();
+    }
+}
+
+} // namespace
+} // namespace tcr::test
