@@ -273,13 +273,15 @@ void TMainTunecrate::DeclareSettings(TSettingsTable& t)
         0);
     t.Text(Never, "General", "ProgramPath", ProgramPath, "");
     t.Bool(C, "General", "MediaOnly", MediaOnly, false);
+    // Every slot the panel can be dropped in (the panel itself limits a
+    // slot beyond the last to the last).
     t.Int(
         S, "General", "MediaPosition", [this] { return MediaPosition; },
         [this](int v) {
-            MediaPosition = v;
             PnlMedia->SetPosition(v);
+            MediaPosition = PnlMedia->Position();
         },
-        0, 0, 2);
+        0, 0, TDragPanel::kMaxSiblings);
     t.Int(
         S, "General", "SliderMode", [this] { return Locator->SliderMode() == TSliderMode::smMeasure ? 1 : 0; },
         [this](int v) { Locator->SetSliderMode(v == 1 ? TSliderMode::smMeasure : TSliderMode::smTime); }, 0, 0, 1);

@@ -81,16 +81,24 @@ void TDragPanel::SetPosition(int n)
         table = Siblings();
         n = std::min(n, int(table.size()));
     }
+    // The panel goes to its new place first and takes the new alignment
+    // after, so that one alignment pass orders it by that place: aligning
+    // first would order it by where it was dropped, and the same slot
+    // would end in another place after a drop than after a restart.
+    TAlign align = TAlign::alTop;
     if (n == 0) {
         // The top of the parent (also when it holds no other panel).
-        SetAlign(TAlign::alTop);
         move(x(), 0);
     } else {
         const Sibling& s = table[std::size_t(n - 1)];
-        SetAlign(s.align);
+        align = s.align;
         move(x(), s.align == TAlign::alTop ? s.bottom + 1 : s.bottom - height());
     }
     position_ = n;
+    if (TAlignLayout* layout = AlignLayoutOf(parentWidget()))
+        layout->SetAlign(this, align);
+    else
+        SetAlign(align);
     Realign(parentWidget(), this);
 }
 

@@ -9,7 +9,9 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 #include <QToolButton>
+#include <set>
 
 namespace tcr::test {
 namespace {
@@ -70,6 +72,57 @@ TEST_F(MainWindow, PanelsHaveTheFormsHeightsWhereTheFontAllowsAndGrowWhereItDoes
         w->QuitNoSave = true;
         w->close();
     }
+}
+
+TEST_F(MainWindow, TheMediaPanelComesBackInEverySlotItCanBeDroppedIn)
+{
+    // Where each panel is, as seen after a drop and after the next start.
+    struct Layout {
+        int slot;
+        QRect media, info, status, browser;
+        bool operator==(const Layout&) const = default;
+    };
+    auto layout = [](TMainTunecrate& w) {
+        return Layout{w.MediaPosition, w.PnlMedia->geometry(), w.PnlInfo->geometry(), w.StatusBar->geometry(),
+                      w.PnlTreeFile->geometry()};
+    };
+    auto start = [&] {
+        auto w = Start();
+        w->resize(640, 420);
+        QApplication::processEvents();
+        return w;
+    };
+    std::set<int> taken;
+    // Drops along the whole window: above it, on the info bar, in the
+    // browser, just above the status bar, on it and below the window.
+    for (const int dropAt : {-40, 10, 60, 200, 370, 395, 408, 500}) {
+        QFile::remove(QString::fromStdString(IniPath()));
+        auto w = start();
+        QWidget* knob = w->PnlMedia->Knob();
+        const QPoint from(4, 10);
+        const QPoint to = knob->mapFromGlobal(w->centralWidget()->mapToGlobal(QPoint(4, dropAt)));
+        QTest::mousePress(knob, Qt::LeftButton, {}, from);
+        QTest::mouseMove(knob, (from + to) / 2);
+        QTest::mouseMove(knob, to);
+        QTest::mouseRelease(knob, Qt::LeftButton, {}, to);
+        QApplication::processEvents();
+        const Layout dropped = layout(*w);
+        taken.insert(dropped.slot);
+        // The panel took its slot's place in the stack: nothing overlaps.
+        for (const QRect& other : {dropped.info, dropped.status, dropped.browser})
+            EXPECT_FALSE(dropped.media.intersects(other)) << "dropped at " << dropAt;
+        w->QuitNoSave = true;
+        ASSERT_TRUE(w->close());
+        EXPECT_EQ(ReadIni(IniPath())["General"]["MediaPosition"], std::to_string(dropped.slot));
+
+        auto again = start();
+        EXPECT_TRUE(layout(*again) == dropped) << "dropped at " << dropAt << " in slot " << dropped.slot
+                                               << ", back at " << again->PnlMedia->y();
+        again->QuitNoSave = true;
+        again->close();
+    }
+    // Above the info bar, below it, above the status bar and below it.
+    EXPECT_EQ(taken, (std::set<int>{0, 1, 2, 3}));
 }
 
 } // namespace
