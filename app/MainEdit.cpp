@@ -12,7 +12,9 @@
 
 #include "catalogue/Find.h"
 #include "catalogue/RecordEdit.h"
+#include "dialogs/Find.h"
 #include "dialogs/about.h"
+#include "dialogs/custom.h"
 #include "dialogs/general.h"
 #include "midi/Midiplay.h"
 #include "platform/core/Cp1252.h"
@@ -109,6 +111,8 @@ void TMainTunecrate::ConnectEditCommands()
     }
     if (QAction* del = PopupItem(FilePopup, "&Delete Reference"))
         connect(del, &QAction::triggered, this, &TMainTunecrate::miDeleteRefClick);
+    connect(miFind, &QAction::triggered, this, &TMainTunecrate::Find1Click);
+    connect(miCustomAdd, &QAction::triggered, this, &TMainTunecrate::miAddClick);
     connect(miCustomRemove, &QAction::triggered, this, &TMainTunecrate::miRemoveClick);
     connect(CustomPopup, &QMenu::aboutToShow, this, &TMainTunecrate::CustomPopupPopup);
     connect(miOpen, &QAction::triggered, this, &TMainTunecrate::Open1Click);
@@ -240,18 +244,57 @@ void TMainTunecrate::DeleteReference(int index)
         Catalogue.DeleteReferences({rec});
 }
 
-void TMainTunecrate::miRemoveClick()
+void TMainTunecrate::Find1Click()
 {
-    const int row = SelList->currentRow();
-    if (SelKind() != skCustom || row < 0 || row >= CustomList.Count())
+    TFindDlg& dlg = Windows.Get<TFindDlg>([this] { return std::make_unique<TFindDlg>(this); });
+    if (dlg.Execute() != TFindDlg::mrOk)
         return;
-    CustomList.Delete(row);
+    // The letters A to Z of the text are lowered by the search.
+    FindResults = FindRecords(Database, static_cast<TFindField>(dlg.Field()), ToAnsi(dlg.SearchText()));
+    if (FindResults.empty()) {
+        MessageBox(this, "No files matched the search text.", "Find Files...", MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    SelCombo->setCurrentIndex(skFindResult);
+    SelComboChange(nullptr);
+    (FileListIcons->isVisible() ? static_cast<QWidget*>(FileListIcons) : FileList)->setFocus();
+    UpdateStatus();
+}
+
+void TMainTunecrate::ShowCustomList()
+{
     selItems_ = CustomList;
     QStringList items;
     for (int i = 0; i < CustomList.Count(); ++i)
         items << FromAnsi(CustomList[i]);
     SelList->clear();
     SelList->addItems(items);
+}
+
+void TMainTunecrate::miAddClick()
+{
+    if (SelKind() != skCustom)
+        return;
+    TCustomDlg& dlg = Windows.Get<TCustomDlg>([this] { return std::make_unique<TCustomDlg>(this); });
+    if (dlg.Execute() != TCustomDlg::mrOk)
+        return;
+    const std::string text = Trim(ToAnsi(dlg.Text()));
+    dlg.Edit1->setText(FromAnsi(text));
+    if (text.empty())
+        return;
+    // Appended as it is: the custom texts keep the order they were added
+    // in, and a text may come twice.
+    CustomList.Add(text);
+    ShowCustomList();
+}
+
+void TMainTunecrate::miRemoveClick()
+{
+    const int row = SelList->currentRow();
+    if (SelKind() != skCustom || row < 0 || row >= CustomList.Count())
+        return;
+    CustomList.Delete(row);
+    ShowCustomList();
 }
 
 void TMainTunecrate::CustomPopupPopup()

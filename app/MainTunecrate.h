@@ -259,6 +259,8 @@ public:
     void miDeleteRefClick();
     // Removes the record of one file-list row from the catalogue.
     void DeleteReference(int index);
+    void Find1Click();
+    void miAddClick();
     void miRemoveClick();
     void CustomPopupPopup();
     void Open1Click();
@@ -294,6 +296,8 @@ private:
     void ConnectExportCommands();
     // Moves the file list's current row as the info bar's keys do.
     void MoveInfoRow(int key);
+    // The selector list shows the custom texts as they are now.
+    void ShowCustomList();
 
     // Every list that refers to records, registered with the catalogue.
     struct RecordLinks {

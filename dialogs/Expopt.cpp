@@ -1,6 +1,7 @@
 #include "dialogs/Expopt.h"
 
 #include "controls/FormKit.h"
+#include "dialogs/Help.h"
 #include "dialogs/OneCharCombo.h"
 #include "platform/qt/QtCp1252.h"
 
@@ -106,10 +107,8 @@ TExpDlg::TExpDlg(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::WindowTitle
     HelpBtn->setObjectName("HelpBtn");
     connect(OkBtn, &QPushButton::clicked, this, [this] { done(mrOk); });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { done(mrCancel); });
-    connect(HelpBtn, &QPushButton::clicked, this, [this] {
-        if (ShowHelp)
-            ShowHelp(100);
-    });
+    connect(HelpBtn, &QPushButton::clicked, this, [] { ShowHelp(hcExportOptions); });
+    SetHelpContext(this, hcExportOptions);
 
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(OkBtn);

@@ -42,9 +42,6 @@ public:
     // also after Cancel.
     Result Execute(TExportOptions& options, const Setup& setup);
 
-    // Shows help topic 100.
-    std::function<void(int context)> ShowHelp;
-
     // The working copy.
     TExportOptions Options;
 

@@ -1,5 +1,6 @@
 #include "dialogs/Match.h"
 
+#include "dialogs/Help.h"
 #include "dialogs/OneCharCombo.h"
 #include "dialogs/progress.h"
 #include "platform/core/Exceptions.h"
@@ -190,10 +191,8 @@ TMatchDlg::TMatchDlg(TMatchDlgHost host, QWidget* parent)
     connect(UpDown1Down, &QToolButton::clicked, this, [this] { MoveColumns(-1); });
     connect(BtnOK, &QPushButton::clicked, this, &TMatchDlg::OKBtnClick);
     connect(BtnCancel, &QPushButton::clicked, this, &QDialog::close);
-    connect(BtnHelp, &QPushButton::clicked, this, [this] {
-        if (host_.ShowHelp)
-            host_.ShowHelp(80);
-    });
+    connect(BtnHelp, &QPushButton::clicked, this, [] { ShowHelp(hcCrossMatch); });
+    SetHelpContext(this, hcCrossMatch);
 }
 
 TMatchDlg::~TMatchDlg()

@@ -37,7 +37,6 @@ struct TMatchDlgHost {
     // Shows the find results.
     std::function<void()> ShowFindResults;
     std::function<void(bool enabled)> EnableMainWindow;
-    std::function<void(int context)> ShowHelp;
 };
 
 class TMatchDlg : public QDialog {

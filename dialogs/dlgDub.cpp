@@ -1,5 +1,6 @@
 #include "dialogs/dlgDub.h"
 
+#include "dialogs/Help.h"
 #include "platform/core/MessageBox.h"
 #include "platform/qt/QtLongWork.h"
 
@@ -104,11 +105,11 @@ TDupDlg::TDupDlg(TDupDlgHost host, QWidget* parent)
     v->addLayout(status);
     setMinimumWidth(340);
 
+    SetHelpContext(this, hcDuplicates);
     connect(btnOk, &QPushButton::clicked, this, &TDupDlg::btnOkClick);
     connect(CancelBtn, &QPushButton::clicked, this, &TDupDlg::reject);
     connect(Button1, &QPushButton::clicked, this, [this] {
-        if (host_.ShowHelp)
-            host_.ShowHelp(320);
+        ShowHelp(hcDuplicates);
         if (!work_)
             done(mrAbort);
     });

@@ -29,7 +29,6 @@ struct TDupDlgHost {
     std::function<void(std::vector<TMidiFile*> found)> SetFindResults;
     // Shows the find results with the marked records selected.
     std::function<void()> ShowFindResults;
-    std::function<void(int context)> ShowHelp;
 };
 
 class TDupDlg : public QDialog {

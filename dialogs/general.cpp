@@ -1,5 +1,6 @@
 #include "dialogs/general.h"
 
+#include "dialogs/Help.h"
 #include "platform/core/MessageBox.h"
 #include "platform/qt/QtCp1252.h"
 #include "platform/qt/QtFileDialogService.h"
@@ -127,10 +128,8 @@ TGeneralDlg::TGeneralDlg(TGeneralDlgHost host, QWidget* parent)
 
     connect(Button1, &QPushButton::clicked, this, [this] { done(mrOk); });
     connect(Button2, &QPushButton::clicked, this, [this] { done(mrCancel); });
-    connect(Button4, &QPushButton::clicked, this, [this] {
-        if (host_.ShowHelp)
-            host_.ShowHelp(300);
-    });
+    connect(Button4, &QPushButton::clicked, this, [] { ShowHelp(hcGeneralOptions); });
+    SetHelpContext(this, hcGeneralOptions);
     connect(SpeedButton1, &QToolButton::clicked, this, &TGeneralDlg::SpeedButton1Click);
     connect(Button3, &QPushButton::clicked, this, &TGeneralDlg::Button3Click);
 }

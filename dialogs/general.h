@@ -31,7 +31,6 @@ struct TGeneralDlgHost {
     // Rewrites the first character of the selector entries and record
     // folders that begin with From, and repaints the file list.
     std::function<void(char from, char to)> MapPermanently;
-    std::function<void(int context)> ShowHelp;
 };
 
 class TGeneralDlg : public QDialog {

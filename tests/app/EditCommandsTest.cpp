@@ -4,6 +4,8 @@
 #include "AppFixture.h"
 
 #include "app/FileListModel.h"
+#include "dialogs/Find.h"
+#include "dialogs/custom.h"
 #include "dialogs/general.h"
 #include "tests/support/TempDir.h"
 
@@ -21,7 +23,7 @@
 namespace tcr::test {
 namespace {
 
-class EditCommands : public AppTest {
+class EditCommandsBase : public AppTest {
 protected:
     std::unique_ptr<TMainTunecrate> StartWith(const std::vector<Song>& songs, const char* name = "songs.dat")
     {
@@ -60,6 +62,8 @@ protected:
         return nullptr;
     }
 };
+
+class EditCommands : public EditCommandsBase {};
 
 TEST_F(EditCommands, ArtistOfThreeRowsAsksFirstAndArrowKeysWriteAtOnce)
 {
@@ -233,6 +237,92 @@ TEST_F(EditCommands, MapPermanentlyRewritesTheFoldersAndTheSelectorValues)
     // One entry stands for both spellings of the folder.
     EXPECT_EQ(shown, (QStringList{"/c/music", "d:\\midi"}));
     EXPECT_EQ(w->DriveTo, 99);
+}
+
+class FindCommand : public EditCommandsBase {};
+
+TEST_F(FindCommand, EachFieldFindsItsRecordsAndNothingFoundKeepsTheList)
+{
+    auto w = StartWith(SmallCatalogue());
+    const struct {
+        int field;
+        const char* text;
+        std::vector<std::string> names;
+    } cases[] = {
+        {0, "ABBA", {"abba.mid", "abba2.kar"}}, // lowered: finds the artists
+        // Folders stay as stored in "Any Field": "/music/Pop" is not found.
+        {0, "/music/pop", {"abba.mid", "cher.mid"}},
+        {2, "/music/pop", {"abba.mid", "cher.mid", "abba2.kar"}},
+        {3, "nobody", {}},
+        {1, "ABBA", {"abba.mid", "abba2.kar"}},
+        {2, "rock", {"queen.mid", "unknown.mid", "plain.mid"}},
+        {3, "zap", {"plain.mid"}},
+        {4, "rhapsody", {"queen.mid"}},
+        {5, "voyetra", {"plain.mid"}},
+        {6, "LIVE", {"abba.mid", "abba2.kar", "queen.mid"}},
+    };
+    for (const auto& c : cases) {
+        boxes.clear();
+        const std::vector<std::string> before = Names(w->Rows());
+        QTimer::singleShot(0, w.get(), [&] {
+            TFindDlg& d = *w->Windows.Find<TFindDlg>();
+            d.edFind->setText(c.text);
+            d.cbField->setCurrentIndex(c.field);
+            d.Button1->click();
+        });
+        w->miFind->trigger();
+        if (c.names.empty()) {
+            ASSERT_EQ(boxes.size(), 1u) << c.text;
+            EXPECT_EQ(boxes[0].text, "No files matched the search text.");
+            EXPECT_EQ(boxes[0].caption, "Find Files...");
+            EXPECT_EQ(Names(w->Rows()), before);
+            EXPECT_TRUE(w->FindResults.empty());
+        } else {
+            EXPECT_TRUE(boxes.empty()) << c.text;
+            EXPECT_EQ(w->SelKind(), 1);
+            EXPECT_EQ(Names(w->Rows()), c.names) << c.field << " " << c.text;
+            EXPECT_TRUE(w->SelectedRows().empty());
+        }
+    }
+    // An empty text is found nowhere.
+    boxes.clear();
+    QTimer::singleShot(0, w.get(), [&] {
+        TFindDlg& d = *w->Windows.Find<TFindDlg>();
+        d.edFind->clear();
+        d.Button1->click();
+    });
+    w->miFind->trigger();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "No files matched the search text.");
+}
+
+TEST_F(FindCommand, CustomTextsAreAppendedAndRemovedInTheirOrder)
+{
+    auto w = StartWith(SmallCatalogue());
+    w->SelCombo->setCurrentIndex(6);
+    w->SelComboChange(nullptr);
+    for (const char* text : {"  live ", "demo", "live", "   "}) {
+        QTimer::singleShot(0, w.get(), [&w, text] {
+            TCustomDlg& d = *w->Windows.Find<TCustomDlg>();
+            d.Edit1->setText(text);
+            d.Button1->click();
+        });
+        w->miCustomAdd->trigger();
+    }
+    QStringList shown;
+    for (int i = 0; i < w->SelList->count(); ++i)
+        shown << w->SelList->item(i)->text();
+    EXPECT_EQ(shown, (QStringList{"live", "demo", "live"}));
+    w->SelList->setCurrentRow(0);
+    w->miCustomRemove->trigger();
+    ASSERT_EQ(w->CustomList.Count(), 2);
+    EXPECT_EQ(w->CustomList[0], "demo");
+    EXPECT_EQ(w->SelList->count(), 2);
+    // Add works only under the custom kind.
+    w->SelCombo->setCurrentIndex(0);
+    w->SelComboChange(nullptr);
+    w->miCustomAdd->trigger();
+    EXPECT_EQ(w->CustomList.Count(), 2);
 }
 
 } // namespace

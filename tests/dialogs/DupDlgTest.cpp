@@ -1,3 +1,4 @@
+#include "dialogs/Help.h"
 #include "dialogs/dlgDub.h"
 #include "tests/dialogs/DialogTest.h"
 
@@ -24,7 +25,6 @@ protected:
         host.Database = &db;
         host.SetFindResults = [this](std::vector<TMidiFile*> found) { results = std::move(found); };
         host.ShowFindResults = [this] { ++shown; };
-        host.ShowHelp = [this](int c) { help.push_back(c); };
         return std::make_unique<TDupDlg>(std::move(host));
     }
 };
@@ -118,9 +118,12 @@ TEST_F(DupDlgTest, StoppingASearchKeepsTheGroupsFoundSoFar)
 TEST_F(DupDlgTest, HelpShowsItsTopicAndClosesTheDialog)
 {
     auto dlg = Make();
+    const THelpHandler old = SetHelpHandler([this](int c) { help.push_back(c); });
     Soon(dlg.get(), [&] { dlg->Button1->click(); });
     EXPECT_EQ(dlg->Execute(), TDupDlg::mrAbort);
+    SetHelpHandler(old);
     EXPECT_EQ(help, std::vector<int>{320});
+    EXPECT_EQ(HelpContextOf(dlg->cbBase), 320);
     Soon(dlg.get(), [&] { dlg->CancelBtn->click(); });
     EXPECT_EQ(dlg->Execute(), TDupDlg::mrCancel);
     EXPECT_EQ(results, std::vector<TMidiFile*>{nullptr}); // nothing searched
