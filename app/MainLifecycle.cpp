@@ -34,6 +34,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QToolButton>
+#include <QTimer>
 #include <QTreeView>
 
 namespace tcr {
@@ -134,8 +135,6 @@ void TMainTunecrate::FormCreate()
 
     RebuildSelectorLists();
     UpdateCaption();
-    // The media-only switch is not part of this window yet: MediaOnly is
-    // kept as read and written back unchanged.
 }
 
 bool TMainTunecrate::LoadCurrentDatabase(QWidget* owner, QProgressBar* bar)
@@ -166,6 +165,21 @@ void TMainTunecrate::ReadWindowPlace(const TIniFile& ini)
 void TMainTunecrate::WriteWindowPlace(TIniFile& ini) const
 {
     const QRect place = geometry();
+    if (MediaOnly) {
+        // The full window's place as it was before the switch (a maximised
+        // one keeps its last normal place); the small window's where it is.
+        ini.WriteInteger("MainTunecrate", "State", NormalMaximised ? 1 : 0);
+        if (!NormalMaximised) {
+            ini.WriteInteger("MainTunecrate", "Left", NormalLeft);
+            ini.WriteInteger("MainTunecrate", "Top", NormalTop);
+            ini.WriteInteger("MainTunecrate", "Width", NormalWidth);
+            ini.WriteInteger("MainTunecrate", "NormalHeight", NormalHeight);
+        }
+        ini.WriteInteger("MediaOnly", "Width", place.width());
+        ini.WriteInteger("MediaOnly", "Top", place.top());
+        ini.WriteInteger("MediaOnly", "Left", place.left());
+        return;
+    }
     if (isMaximized()) {
         ini.WriteInteger("MainTunecrate", "State", 1);
     } else if (!isMinimized()) {
@@ -295,6 +309,11 @@ void TMainTunecrate::DeclareSettings(TSettingsTable& t)
     t.Int(S, "Midi", "Synth", PlayerCfg.Synth, 1, 0, 255);
     t.Int(S, "Midi", "MidiInDev", MidiInDev, 1, 0, 255);
     t.Int(S, "Midi", "MidiOutDev", MidiOutDev, -1, -1, 255);
+    // Beside each number the port's name, by which a port whose number
+    // changed since the last run is found again.
+    t.Hand(
+        S, [this](const TIniFile& ini) { ResolveSavedPorts(ini); },
+        [this](TIniFile& ini) { WriteSavedPorts(ini); });
     // The ports open at showing, after their numbers are read; the menu
     // items' ticks say which are open at the close.
     t.Hand(
@@ -347,6 +366,15 @@ void TMainTunecrate::FormShow()
         SetFormEnabled(true);
     }
     ApplyResetMode();
+    // A run that ended in media-only mode starts in it: the window is
+    // switched once it is up, from the full place just restored.
+    if (MediaOnly) {
+        MediaOnly = false;
+        QTimer::singleShot(0, this, [this] {
+            if (!MediaOnly)
+                PnlMediaButtonClick();
+        });
+    }
 }
 
 void TMainTunecrate::OpenMidiPorts(const TIniFile& ini)

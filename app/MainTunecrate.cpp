@@ -5,6 +5,7 @@
 #include "app/HintRoute.h"
 #include "app/MainBlock.h"
 #include "app/PlayerEvents.h"
+#include "app/SongEvents.h"
 #include "controls/AlignLayout.h"
 #include "controls/FormKit.h"
 #include "controls/SlidePan.h"
@@ -38,6 +39,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSizeGrip>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -72,7 +74,9 @@ TMainTunecrate::TMainTunecrate(const QStringList& args, TAboutDlg* splash, QWidg
     Player = std::make_unique<TMidiPlayer>();
     Player->SetDrumChannel(9);
     PlayerEvents = std::make_unique<TPlayerEvents>(*Player);
+    SongEvents = std::make_unique<TSongEvents>();
     BuildForm();
+    ConnectPlayerPanel();
     links_.findResults = Catalogue.Track(FindResults);
     links_.currentSong = Catalogue.Track(CurrentSong);
     links_.fileList.Attach(Catalogue, [this](const TRecordSet& freed) { FileModel->RemoveRecords(freed); });
@@ -95,6 +99,8 @@ TMainTunecrate::~TMainTunecrate()
     // records, each list that refers to them detached before.
     Windows.Clear();
     Catalogue.Clear();
+    links_.playlist.Release();
+    SongEvents.reset();
     PlayerEvents.reset();
     Player.reset(); // closes the MIDI devices
 }
@@ -219,21 +225,49 @@ QWidget* TMainTunecrate::BuildMediaPanel()
     // The black display: tempo, meter, key, type, bar and time.
     pnlDisplay = new QFrame(PnlMedia);
     pnlDisplay->setObjectName("pnlDisplay");
-    pnlDisplay->setFixedSize(92, 44);
-    labTempo = Hinted(DisplayLabel(pnlDisplay, "120", 10), "Tempo");
-    labMeter = Hinted(DisplayLabel(pnlDisplay, "4/4", 10), "Time signature");
-    labKey = DisplayLabel(pnlDisplay, "Cmaj", 10);
-    labType = DisplayLabel(pnlDisplay, "--", 10);
-    labBars = Hinted(DisplayLabel(pnlDisplay, "0", 10), "Current bar, click to set locator in bar-mode");
-    labBars->setAlignment(Qt::AlignRight);
-    labTime = Hinted(DisplayLabel(pnlDisplay, "0'00", 19, true, true), "Elapsed time, click to set locator in time-mode");
+    pnlDisplay->setFixedSize(77, 44);
+    // The small texts in the system's serif face, the time in its sans face.
+    auto face = [](QLabel* l, QFont::StyleHint hint, const char* family) {
+        QFont f = l->font();
+        f.setFamily(QString::fromLatin1(family));
+        f.setStyleHint(hint);
+        l->setFont(f);
+        return l;
+    };
+    labTempo = Hinted(face(DisplayLabel(pnlDisplay, "120", 9), QFont::Serif, "serif"), "Tempo");
+    labMeter = Hinted(face(DisplayLabel(pnlDisplay, "4/4", 9), QFont::Serif, "serif"), "Time signature");
+    labKey = face(DisplayLabel(pnlDisplay, "Cmaj", 9), QFont::Serif, "serif");
+    labType = face(DisplayLabel(pnlDisplay, "--", 9), QFont::Serif, "serif");
+    labBars = Hinted(face(DisplayLabel(pnlDisplay, "0", 9), QFont::Serif, "serif"),
+                     "Current bar, click to set locator in bar-mode");
+    labBars->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    labTime = Hinted(face(DisplayLabel(pnlDisplay, "0'00", 19, true, true), QFont::SansSerif, "sans-serif"),
+                     "Elapsed time, click to set locator in time-mode");
     labTime->setAlignment(Qt::AlignRight | Qt::AlignBottom);
-    labTempo->setGeometry(4, 1, 28, 13);
-    labMeter->setGeometry(30, 1, 26, 13);
-    labKey->setGeometry(4, 14, 40, 13);
-    labType->setGeometry(4, 27, 28, 13);
-    labBars->setGeometry(62, 14, 24, 13);
-    labTime->setGeometry(28, 18, 60, 24);
+    labTempo->setObjectName("labTempo");
+    labMeter->setObjectName("labMeter");
+    labKey->setObjectName("labKey");
+    labType->setObjectName("labType");
+    labBars->setObjectName("labBars");
+    labTime->setObjectName("labTime");
+    labTempo->setGeometry(3, 2, 22, 11);
+    labMeter->setGeometry(23, 2, 16, 11);
+    labKey->setGeometry(3, 14, 30, 11);
+    labType->setGeometry(3, 30, 22, 11);
+    labBars->setGeometry(54, 14, 18, 11);
+    labTime->setGeometry(22, 20, 52, 23);
+    // The four beat lights at the top right, the first one red.
+    for (int i = 0; i < 4; ++i) {
+        Led[i] = Hinted(new QWidget(pnlDisplay), "Beat markers");
+        Led[i]->setObjectName(QStringLiteral("Led%1").arg(i + 1));
+        Led[i]->setAttribute(Qt::WA_StyledBackground);
+        Led[i]->setGeometry(41 + i * 8, 3, 7, 7);
+        Led[i]->setStyleSheet(QStringLiteral("background: %1; border: 1px solid #0b2a0b; border-radius: 3px;")
+                                  .arg(i == 0 ? "#ff0000" : "#008000"));
+        Led[i]->hide();
+    }
+    for (QLabel* l : {labKey, labBars, labTime})
+        l->installEventFilter(this);
     h->addWidget(pnlDisplay);
 
     // The time slider: the song's position.
@@ -242,6 +276,12 @@ QWidget* TMainTunecrate::BuildMediaPanel()
     Locator->SetTotalTime(0);
     Locator->SetMeasures(0);
     h->addWidget(Locator, 1);
+    // Sizes the small window of media-only mode.
+    MediaGrip = new QSizeGrip(PnlMedia);
+    MediaGrip->setObjectName("MediaGrip");
+    MediaGrip->hide();
+    h->addWidget(MediaGrip, 0, Qt::AlignBottom | Qt::AlignRight);
+    PnlMedia->Knob()->installEventFilter(this);
     // The form's 44 pixels, or what the combo and the buttons need.
     PnlMedia->resize(600, std::max(44, PlayCombo->height() + left->spacing() + 20));
     return PnlMedia;
@@ -398,6 +438,7 @@ QWidget* TMainTunecrate::BuildStatusBar()
     pnlHint->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     pnlHint->setFixedWidth(303);
     pnlMarker = Hinted(new QLabel(StatusBar), "Displays markers and cue-points");
+    pnlMarker->installEventFilter(this);
     pnlMarker->setObjectName("pnlMarker");
     pnlMarker->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     Panel4 = new QFrame(StatusBar);
@@ -488,10 +529,6 @@ void TMainTunecrate::BuildMenus()
     miEnableOutput = AddItem(midi, "Enable &Output", {}, "Enable/disable midi-output port");
     miEnableInput->setCheckable(true);
     miEnableOutput->setCheckable(true);
-    // Until the port commands are connected a click must not change the
-    // tick: it says whether the port is open and is saved at close.
-    for (QAction* a : {miEnableInput, miEnableOutput})
-        connect(a, &QAction::triggered, a, [a](bool checked) { a->setChecked(!checked); });
 
     QMenu* help = bar->addMenu("&Help");
     miContents = AddItem(help, "&Contents");
@@ -508,8 +545,8 @@ void TMainTunecrate::BuildMenus()
         a->setData(tag);
         return a;
     };
-    tagged(AddItem(FilePopup, "&Play", QKeySequence(Qt::Key_Return)), 2);
-    tagged(AddItem(FilePopup, "&Add to Playlist", QKeySequence(Qt::SHIFT | Qt::Key_Return)), 2);
+    miPlay = tagged(AddItem(FilePopup, "&Play", QKeySequence(Qt::Key_Return)), 2);
+    miAddToList = tagged(AddItem(FilePopup, "&Add to Playlist", QKeySequence(Qt::SHIFT | Qt::Key_Return)), 2);
     FilePopup->addSeparator();
     tagged(AddItem(FilePopup, "&Delete Reference", QKeySequence(Qt::Key_Delete)), 2);
     tagged(AddItem(FilePopup, "&Explore Folder"), 1);
@@ -554,12 +591,12 @@ void TMainTunecrate::BuildMenus()
 
     PlayPopup = new QMenu(this);
     PlayPopup->setObjectName("PlayPopup");
-    QAction* clear = AddItem(PlayPopup, "&Clear");
-    PlayPopup->setDefaultAction(clear);
-    AddItem(PlayPopup, "&Show in Filelist");
+    miClear = AddItem(PlayPopup, "&Clear");
+    PlayPopup->setDefaultAction(miClear);
+    miShowInFilelist = AddItem(PlayPopup, "&Show in Filelist");
     PlayPopup->addSeparator();
-    AddItem(PlayPopup, "&Open...");
-    AddItem(PlayPopup, "Save &As...");
+    miOpenPL = AddItem(PlayPopup, "&Open...");
+    miSavePL = AddItem(PlayPopup, "Save &As...");
     PlayCombo->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(PlayCombo, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { PlayPopup->popup(PlayCombo->mapToGlobal(p)); });
@@ -630,6 +667,18 @@ bool TMainTunecrate::eventFilter(QObject* o, QEvent* e)
 {
     if (o == PnlInfo && e->type() == QEvent::Resize)
         LayoutInfoPanel();
+    if (PnlMedia && o == PnlMedia->Knob() && MediaKnobDrag(e))
+        return true;
+    if (o && (o == PnlMedia || o == PlayCombo) && MediaDrop(e))
+        return true;
+    if (o && o == pnlMarker && e->type() == QEvent::Resize)
+        pnlMarkerResize();
+    if (e->type() == QEvent::MouseButtonPress && o && (o == labTime || o == labKey || o == labBars)) {
+        if (o == labTime)
+            labTimeClick();
+        else
+            labBarsClick();
+    }
     if (e->type() == QEvent::MouseButtonPress &&
         (o == FileList->viewport() || o == FileListIcons->viewport()))
         FileListMouseDown();

@@ -41,6 +41,8 @@ class TAboutDlg;
 class TExpDlg;
 class TMidiPlayer;
 class TPlayerEvents;
+class TSongEvents;
+class TMidiDlg;
 class TSettingsTable;
 class TTimeSlider;
 class TDragPanel;
@@ -96,6 +98,7 @@ public:
     int NormalHeight = 400;
     int MediaOnlyLeft = 0, MediaOnlyTop = 0, MediaOnlyWidth = 0;
     int NormalLeft = 0, NormalTop = 0, NormalWidth = 0;
+    bool NormalMaximised = false; // the full window was maximised (media-only mode)
     std::string MarkerText;
     int BeatNumerator = 0, BeatDenominator = 0;
     bool QuitNoSave = false;
@@ -126,6 +129,11 @@ public:
     std::unique_ptr<TMidiPlayer> Player;
     // The player's events as Qt signals, for every window that follows it.
     std::unique_ptr<TPlayerEvents> PlayerEvents;
+    // The player panel's own news for the mixer and the karaoke window.
+    std::unique_ptr<TSongEvents> SongEvents;
+    // The playlist that PlayCombo shows: each entry a caption with its
+    // record (a record of Database; the same record may appear twice).
+    TStringList Playlist;
     // The dialogs and tool windows, each made on first use.
     TWindowHolder Windows;
 
@@ -178,6 +186,10 @@ public:
             *miEnableOutput = nullptr;
     QAction *miContents = nullptr, *miFAQ = nullptr, *miAbout = nullptr;
     QAction *miCustomAdd = nullptr, *miCustomRemove = nullptr, *miCustomScan = nullptr;
+    QAction *miPlay = nullptr, *miAddToList = nullptr;
+    QAction *miClear = nullptr, *miShowInFilelist = nullptr, *miOpenPL = nullptr, *miSavePL = nullptr;
+    QWidget* Led[4] = {}; // the beat lights, Led1 to Led4
+    QWidget* MediaGrip = nullptr; // sizes the small window in media-only mode
 
     // --- lifecycle (start-up, close) -------------------------------------
     void FormCreate();
@@ -234,6 +246,60 @@ public:
     const std::vector<TMidiFile*>& Rows() const;
     std::vector<int> SelectedRows() const;
     int SelKind() const;
+
+    // --- the player panel (MainPlayer.cpp) --------------------------------
+    // The selected playlist entry: its index (-1 for none) and its record.
+    int PlayIndex() const;
+    TMidiFile* SelectedEntry() const;
+    void SelectEntry(int index);
+    // Loads the selected entry; true when it was read. Restarts it when a
+    // song was playing.
+    bool PlayComboChange();
+    void StartSong();
+    void PlayBtnClick();
+    void StopBtnClick();
+    void btnPrevClick();
+    void btnNextClick();
+    void btnRandomClick();
+    void PlayerPlayChange(bool playing, bool songEnd);
+    void LocatorEndMove();
+    void FileListDblClick();
+    void miMidiClick();
+    void ResetSynth1Click();
+    void miEnableInClick();
+    void miEnableOutClick();
+    void ApplyMetronome();
+
+    // --- the playlist (MainPlaylist.cpp) -----------------------------------
+    void AddSelectedToPlaylist(bool playNow);
+    void miPlayClick();
+    void miAddToListClick();
+    void miClearClick();
+    void ShowinFilelist1Click();
+    void miOpenPLClick();
+    void miSavePLClick();
+    void PlayPopupPopup();
+    // PlayCombo shows the playlist again, with the entry of the index selected.
+    void ShowPlaylist(int selected);
+
+    // --- the displays (MainDisplay.cpp) ------------------------------------
+    void PlayerBeat(int beat);
+    void PlayerBeatOff();
+    void PlayerTimeChange(int numerator, int denominator);
+    void PlayerTempoChange(double tempo);
+    void PlayerKeyChange(int key, bool minor);
+    void PlayerReset(int mode);
+    void PlayerProgChange(int channel, int program);
+    void PlayerSecond();
+    void PlayerMarker(const std::string& marker);
+    void LocatorChange(int time, int measure);
+    void labTimeClick();
+    void labBarsClick();
+    void pnlMarkerResize();
+
+    // --- media-only mode (MainMediaOnly.cpp) --------------------------------
+    void PnlMediaButtonClick();
+    void PnlMediaKnobMouseDown();
 
     // The ".bak" copy kept before the first save after a partial load.
     bool PartialLoad = false;
@@ -301,8 +367,26 @@ private:
 
     // Every list that refers to records, registered with the catalogue.
     struct RecordLinks {
-        TRecordLink findResults, fileList, currentSong;
+        TRecordLink findResults, fileList, currentSong, playlist;
     } links_;
+
+    // The player panel's wiring and its state between events.
+    void ConnectPlayerPanel();
+    TMidiDlg& MidiDlg();
+    void ResolveSavedPorts(const TIniFile& ini);
+    void WriteSavedPorts(TIniFile& ini) const;
+    void SetMediaOnlyGeometry(const QRect& place);
+    struct PanelState {
+        bool inSongEnd = false; // the song end's load is running (its error box may be open)
+    } panel_;
+    // The small window dragged by the knob where the window system has no
+    // move of its own.
+    bool MediaKnobDrag(QEvent* e);
+    bool MediaDrop(QEvent* e);
+    struct MediaDrag {
+        bool active = false;
+        QPoint start, origin;
+    } mediaDrag_;
 
     QStringList args_;
     TAboutDlg* splash_ = nullptr;

@@ -65,7 +65,7 @@ TEST_F(Lifecycle, FirstStartWritesEveryDefaultAtClose)
         {"SelList", {{"Width", "128"}}},
         {"External", {{"SeqExe", ""}, {"SeqAuto", "1"}}},
         {"Midi",
-         {{"Synth", "1"}, {"MidiInDev", "1"}, {"MidiOutDev", "-1"},
+         {{"Synth", "1"}, {"MidiInDev", "1"}, {"MidiOutDev", "-1"}, {"MidiOutName", "MIDI Mapper"}, {"MidiInName", ""},
           {"EnableOut", w->miEnableOutput->isChecked() ? "1" : "0"},
           {"EnableIn", w->miEnableInput->isChecked() ? "1" : "0"}, {"ResetMode", "0"}, {"DrumChannel", "9"},
           {"MelodyChannel", "3"}, {"IntroTime", "10"}, {"AutoPlay", "1"}, {"IntroScan", "0"}, {"Repeat", "0"},

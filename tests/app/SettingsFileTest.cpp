@@ -26,7 +26,8 @@ TEST_F(SettingsFile, EveryKeySetToAnotherValueThanItsDefaultIsReadAndWrittenBack
         {"SelList", {{"Width", "150"}}},
         {"External", {{"SeqExe", "/usr/bin/rosegarden"}, {"SeqAuto", "0"}}},
         {"Midi",
-         {{"Synth", "3"}, {"MidiInDev", "0"}, {"MidiOutDev", "0"}, {"EnableOut", "0"}, {"EnableIn", "0"},
+         {{"Synth", "3"}, {"MidiInDev", "0"}, {"MidiOutDev", "0"}, {"MidiOutName", "Recording Output"},
+          {"MidiInName", "Test Input"}, {"EnableOut", "0"}, {"EnableIn", "0"},
           {"ResetMode", "2"}, {"DrumChannel", "10"}, {"MelodyChannel", "4"}, {"IntroTime", "15"},
           {"AutoPlay", "0"}, {"IntroScan", "1"}, {"Repeat", "1"}, {"Random", "1"}}},
         {"Metronome", {{"Note1", "31"}, {"Note2", "33"}, {"Vol1", "90"}, {"Vol2", "80"}, {"When", "2"}}},
@@ -62,7 +63,10 @@ TEST_F(SettingsFile, EveryKeySetToAnotherValueThanItsDefaultIsReadAndWrittenBack
 
     auto w = Start();
     EXPECT_EQ(w->Database.size(), SmallCatalogue().size());
-    EXPECT_TRUE(w->isMaximized());
+    // The run starts in media-only mode, from the maximised full window.
+    EXPECT_TRUE(w->MediaOnly);
+    EXPECT_TRUE(w->NormalMaximised);
+    EXPECT_FALSE(w->isMaximized());
     w->QuitNoSave = true;
     ASSERT_TRUE(w->close());
     const IniKeys written = ReadIni(IniPath());
