@@ -76,9 +76,10 @@ void TMainTunecrate::PnlMediaButtonClick()
         setMaximumSize(QWIDGETSIZE_MAX, h);
         SetMediaOnlyGeometry(QRect(MediaOnlyLeft, MediaOnlyTop, std::max(150, MediaOnlyWidth), h));
     } else {
-        MediaOnlyWidth = width();
-        MediaOnlyTop = y();
-        MediaOnlyLeft = x();
+        const QRect small = geometry();
+        MediaOnlyWidth = small.width();
+        MediaOnlyTop = small.top();
+        MediaOnlyLeft = small.left();
         PnlMedia->SetFixed(false);
         menuBar()->setVisible(true);
         setWindowFlag(Qt::FramelessWindowHint, false);
