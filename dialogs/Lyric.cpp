@@ -274,8 +274,8 @@ void TLyricDlg::SetLyrics(TLyricTextPtr lyrics)
 
 void TLyricDlg::ShowLyric(int pos, int len)
 {
-    const std::uint8_t* bytes = lyrics_ ? lyrics_->Bytes.data() : nullptr;
-    const int length = lyrics_ ? std::min<int>(lyrics_->Length, int(lyrics_->Bytes.size())) : 0;
+    const std::uint8_t* bytes = lyrics_ ? lyrics_->data() : nullptr;
+    const int length = lyrics_ ? int(lyrics_->size()) : 0;
     const TLyricShown shown = lines_.Show(bytes, length, pos, len);
     // One byte is one character, so the highlight falls on the syllable.
     Label1->SetCaption(FromAnsi(shown.Current));

@@ -15,12 +15,8 @@
 namespace tcr {
 
 // The lyric bytes of one song, shared between the player side that read
-// them and the window that shows them; Length bytes of Bytes are in use.
-struct TLyricText {
-    std::vector<std::uint8_t> Bytes;
-    int Length = 0;
-};
-using TLyricTextPtr = std::shared_ptr<const TLyricText>;
+// them and the window that shows them.
+using TLyricTextPtr = std::shared_ptr<const std::vector<std::uint8_t>>;
 
 // CR, LF, "\" and "/".
 bool IsLyricBreak(std::uint8_t c);

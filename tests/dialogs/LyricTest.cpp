@@ -23,10 +23,7 @@ using test::WriteAll;
 
 TLyricTextPtr Lyrics(const std::string& bytes)
 {
-    auto t = std::make_shared<TLyricText>();
-    t->Bytes.assign(bytes.begin(), bytes.end());
-    t->Length = int(bytes.size());
-    return t;
+    return std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
 }
 
 class LyricTest : public ::testing::Test {
