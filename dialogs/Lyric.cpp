@@ -1,6 +1,7 @@
 #include "dialogs/Lyric.h"
 
 #include "controls/clrlabel.h"
+#include "dialogs/Help.h"
 #include "platform/core/IniFile.h"
 #include "platform/qt/QtText.h"
 
@@ -21,7 +22,6 @@ namespace tcr {
 
 namespace {
 
-constexpr int kHelpContext = 340;
 
 TPlace PlaceOf(const QRect& r)
 {
@@ -157,13 +157,9 @@ void TLyricDlg::BuildForm()
     HighlightColor1 = font->addAction("Highlight Color...");
     FontFace1 = font->addAction("Face...");
 
-    auto* help = new QAction(this);
-    help->setShortcut(QKeySequence(Qt::Key_F1));
-    addAction(help);
-    connect(help, &QAction::triggered, this, [this] {
-        if (Host.ShowHelp)
-            Host.ShowHelp(kHelpContext);
-    });
+    SetHelpContext(this, hcKaraoke);
+    SetHelpContext(options, hcKaraoke);
+    SetHelpContext(font, hcKaraoke);
 
     connect(BackColor1, &QAction::triggered, this, &TLyricDlg::BackColor1Click);
     connect(AutoPopup1, &QAction::triggered, this, &TLyricDlg::AutoPopup1Click);

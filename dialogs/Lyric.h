@@ -43,7 +43,6 @@ struct TLyricHost {
     bool* Closed = nullptr;
     // The window Tile Windows places below the karaoke window.
     QWidget* MainWindow = nullptr;
-    std::function<void(int context)> ShowHelp;
     // The colour and font choosers; empty means the system's dialogs (for
     // a face, the font dialog with a button for the text colour).
     std::function<std::optional<QColor>(const QColor& initial, QWidget* owner)> ChooseColor;

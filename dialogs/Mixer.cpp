@@ -3,6 +3,7 @@
 #include "catalogue/MidiFile.h"
 #include "controls/FormKit.h"
 #include "controls/Slider.h"
+#include "dialogs/Help.h"
 #include "dialogs/MixerRules.h"
 #include "dialogs/WindowPlace.h"
 #include "midi/Midiplay.h"
@@ -98,7 +99,6 @@ QPushButton* Button(QWidget* parent, const char* text, const char* name, const c
     return b;
 }
 
-constexpr int kHelpContext = 53;
 constexpr int kSettingsStep = 1;
 
 } // namespace
@@ -114,6 +114,7 @@ TMixerDlg::TMixerDlg(TMixerHost host, QWidget* parent)
     setFixedSize(574, 202);
     BuildForm();
     setWindowTitle(QStringLiteral("Tunecrate V" TCR95_VERSION " - Faderdeck"));
+    SetHelpContext(this, hcMixer);
     Volume->setFocus();
 }
 
@@ -213,10 +214,7 @@ void TMixerDlg::BuildForm()
     connect(BtnStore, &QPushButton::clicked, this, &TMixerDlg::BtnStoreClick);
     connect(BtnRecall, &QPushButton::clicked, this, &TMixerDlg::BtnRecallClick);
     connect(BtnReset, &QPushButton::clicked, this, &TMixerDlg::BtnResetClick);
-    connect(Button1, &QPushButton::clicked, this, [this] {
-        if (Host.ShowHelp)
-            Host.ShowHelp(kHelpContext);
-    });
+    connect(Button1, &QPushButton::clicked, this, [] { ShowHelp(hcMixer); });
     connect(CloseBtn, &QPushButton::clicked, this, &QWidget::close);
 }
 

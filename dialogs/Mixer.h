@@ -49,7 +49,6 @@ struct TMixerHost {
     std::function<void()> KeyReset;
     // The window was closed.
     std::function<void()> Closed;
-    std::function<void(int context)> ShowHelp;
     // The default place: left of the window and its top.
     std::function<int()> DefaultLeft;
     std::function<int()> DefaultTop;

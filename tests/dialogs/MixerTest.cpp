@@ -5,6 +5,7 @@
 
 #include "catalogue/MidiFile.h"
 #include "controls/Slider.h"
+#include "dialogs/Help.h"
 #include "dialogs/MixerRules.h"
 #include "platform/core/IniFile.h"
 #include "tests/support/PlayerRig.h"
@@ -302,7 +303,7 @@ TEST_F(MixerTest, ProgramStripNamesGroupsAndDrumKitsOfTheDrumChannel)
     EXPECT_EQ(strip.width(), 397);
 }
 
-TEST_F(MixerTest, ThePlaceIsKeptOnTheScreenAndClosingTellsTheHost)
+TEST_F(MixerTest, ThePlaceIsKeptOnTheScreenHelpAndClosing)
 {
     test::TempDir dir;
     test::WriteAll(dir / "tcr95.ini", "[Mixer]\r\nLeft=-5000\r\nTop=99999\r\n");
@@ -319,6 +320,12 @@ TEST_F(MixerTest, ThePlaceIsKeptOnTheScreenAndClosingTellsTheHost)
         mixer->Save(ini);
     }
     EXPECT_EQ(test::ReadAll(dir / "tcr95.ini"), "[Mixer]\r\nLeft=40\r\nTop=50\r\n");
+
+    int help = -1;
+    const THelpHandler previous = SetHelpHandler([&help](int context) { help = context; });
+    mixer->Button1->click();
+    SetHelpHandler(previous);
+    EXPECT_EQ(help, 53);
 
     mixer->show();
     mixer->CloseBtn->click();
