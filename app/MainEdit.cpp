@@ -66,10 +66,13 @@ protected:
     {
         auto* edit = static_cast<QLineEdit*>(o);
         if (e->type() == QEvent::FocusOut) {
-            // Leaving the edit for another control, not the window losing
-            // the focus to a box or another program.
+            // Leaving the edit for another control of the window: not the
+            // window losing the focus to a box, a menu or another program,
+            // nor the window or the edit being disabled (long work, a
+            // dialog that keeps the window disabled, an empty selection).
             const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
-            if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason)
+            if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason && w_.FormEnabled() &&
+                edit->isEnabled())
                 w_.InfoExit(edit);
         } else if (e->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(e)->key();

@@ -167,9 +167,9 @@ void TExpDlg::FormShow()
     Radio1->setChecked(o.Readable);
     Radio2->setChecked(!o.Readable);
     Radio2Click();
-    Combo1->setEditText(TOneCharCombo::Shown(Cp1252ToQString(o.Qualifier.substr(0, 1))));
+    Combo1->ShowToken(Cp1252ToQString(o.Qualifier.substr(0, 1)));
     const std::string delim = o.Delimiter.empty() ? std::string("\t") : o.Delimiter.substr(0, 1);
-    Combo2->setEditText(TOneCharCombo::Shown(Cp1252ToQString(delim)));
+    Combo2->ShowToken(Cp1252ToQString(delim));
     cbHeaders->setChecked(o.Headers);
     // Filling the memo is no edit of the note: it leaves "Include Note" as
     // the options say.

@@ -85,11 +85,11 @@ TMatchDlg::TMatchDlg(TMatchDlgHost host, QWidget* parent)
     Label1 = new QLabel("Text &Qualifier:", GroupBox1);
     Combo1 = new TOneCharCombo({"\"", "'", "{none}"}, GroupBox1);
     Combo1->setObjectName("Combo1");
-    Combo1->setEditText("{none}");
+    Combo1->ShowToken({});
     Label2 = new QLabel("Field &Delimiter:", GroupBox1);
     Combo2 = new TOneCharCombo({"{tab}", ",", ";", "@"}, GroupBox1);
     Combo2->setObjectName("Combo2");
-    Combo2->setEditText("{tab}");
+    Combo2->ShowToken("\t");
     Label3 = new QLabel("First &Row At:", GroupBox1);
     udRow = ColumnBox(GroupBox1, 1, "udRow");
     Label1->setBuddy(Combo1);
@@ -158,6 +158,8 @@ TMatchDlg::TMatchDlg(TMatchDlgHost host, QWidget* parent)
     ColGrid->verticalHeader()->setVisible(false);
     for (int c = 0; c < 3; ++c)
         ColGrid->setColumnWidth(c, 118);
+    ColGrid->setWordWrap(false);
+    ColGrid->verticalHeader()->setDefaultSectionSize(ColGrid->fontMetrics().height() + 4);
     ColGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ColGrid->setSelectionMode(QAbstractItemView::NoSelection);
     ColGrid->setFocusPolicy(Qt::NoFocus);

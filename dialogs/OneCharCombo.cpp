@@ -60,6 +60,18 @@ QString TOneCharCombo::Shown(const QString& token)
     return token.left(1);
 }
 
+void TOneCharCombo::ShowToken(const QString& token)
+{
+    const QString text = Shown(token);
+    const int listed = findText(text);
+    if (listed >= 0) {
+        setCurrentIndex(listed);
+    } else {
+        setCurrentIndex(-1);
+        setEditText(text);
+    }
+}
+
 void TOneCharCombo::focusOutEvent(QFocusEvent* e)
 {
     QComboBox::focusOutEvent(e);

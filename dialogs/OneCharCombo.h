@@ -18,6 +18,8 @@ public:
     static QString Token(const QString& text);
     // The text a token shows: "{tab}" for a TAB, "{none}" for nothing.
     static QString Shown(const QString& token);
+    // Shows a token: its listed item chosen, or the typed character.
+    void ShowToken(const QString& token);
 
 protected:
     void focusOutEvent(QFocusEvent* e) override;

@@ -145,8 +145,14 @@ TGeneralDlg::Result TGeneralDlg::Execute(TGeneralOptions& options)
     Edit1->setText(QFile::decodeName(QByteArray::fromStdString(options.SeqExe)));
     CheckBox1->setChecked(options.SeqAuto);
     cbEnableMap->setChecked(options.DriveAlias);
-    cbDrive1->setEditText(Letter(options.DriveFrom));
-    cbDrive2->setEditText(Letter(options.DriveTo));
+    for (auto [box, code] : {std::pair{cbDrive1, options.DriveFrom}, std::pair{cbDrive2, options.DriveTo}}) {
+        const QString letter = Letter(code);
+        const int listed = box->findText(letter);
+        if (listed >= 0)
+            box->setCurrentIndex(listed);
+        else
+            box->setEditText(letter);
+    }
     if (exec() != mrOk)
         return mrCancel;
     options.SeqExe = QFile::encodeName(Edit1->text()).toStdString();

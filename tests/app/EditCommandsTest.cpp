@@ -94,6 +94,21 @@ TEST_F(EditCommands, ArtistOfThreeRowsAsksFirstAndArrowKeysWriteAtOnce)
     EXPECT_FALSE(w->Rows()[0]->Flags & mfUserTitle);
 }
 
+// A dialog or long work that turns the window's input off takes the focus
+// from the edit, but the user did not leave it: nothing is asked or written.
+TEST_F(EditCommands, TurningTheWindowOffWhileAnEditHasTheFocusWritesNothing)
+{
+    auto w = StartWith(SmallCatalogue());
+    Select(*w, {0, 1, 2}, 1);
+    w->EArtist->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(w->EArtist->hasFocus());
+    w->SetFormEnabled(false);
+    w->SetFormEnabled(true);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(w->Rows()[0]->Artist, "ABBA");
+    EXPECT_EQ(w->Rows()[1]->Artist, "Cher");
+}
+
 TEST_F(EditCommands, EnterThreeTimesFillsOneFileAndGoesToTheNext)
 {
     auto w = StartWith(SmallCatalogue());

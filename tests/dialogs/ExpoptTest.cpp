@@ -61,6 +61,9 @@ TEST(ExpDlg, OptionsComeBackUnchangedAfterOk)
               TExpDlg::mrOk);
     EXPECT_EQ(shownQualifier, "{none}");
     EXPECT_EQ(shownDelimiter, "{tab}");
+    // The listed items are chosen, so the arrow keys and the list start there.
+    EXPECT_EQ(dlg.Combo1->currentIndex(), 2);
+    EXPECT_EQ(dlg.Combo2->currentIndex(), 0);
     EXPECT_EQ(dlg.windowTitle(), "Set Export Options...");
     EXPECT_EQ(dlg.OkBtn->text(), "&Next");
     EXPECT_EQ(opt.Qualifier, "");
