@@ -98,6 +98,19 @@ std::string Joint(const TExportOptions& opt)
     return s;
 }
 
+// An optional column's text for a record, as both formats write it.
+void AddColumnText(std::string& out, const TMidiFile& r, int col)
+{
+    switch (col) {
+    case colSize: AddNumber(out, r.Size, 0); break;
+    case colLength: AddLength(out, r.Length); break;
+    case colType: out += ExportTypeText(r.Flags); break;
+    case colComment: out += r.Comment.view(); break;
+    case colFiledate: out += ExportDateText(r.Date); break;
+    case colScandate: out += ExportDateText(r.Added); break;
+    }
+}
+
 void AddTableRow(std::string& out, const TMidiFile& r, const TExportOptions& opt)
 {
     out += '|';
@@ -105,28 +118,38 @@ void AddTableRow(std::string& out, const TMidiFile& r, const TExportOptions& opt
         AddPadded(out, f, 19);
         out += '|';
     }
-    if (opt.Filesize) {
-        AddNumber(out, r.Size, 6);
+    std::string text;
+    for (int c = 0; c < colCount; ++c) {
+        if (!Included(opt, c))
+            continue;
+        text.clear();
+        AddColumnText(text, r, c);
+        if (c == colSize)
+            AddRightPadded(out, text, std::max(text.size(), TableWidths[c])); // never cut
+        else if (c == colLength)
+            out += text; // its own width, wider past 99 minutes
+        else
+            AddPadded(out, text, TableWidths[c]);
         out += '|';
     }
-    if (opt.Lengths) {
-        AddLength(out, r.Length);
+}
+
+// The title row of the table: the size title right-justified, the others
+// left-justified, each in its column's width.
+void AddTableTitles(std::string& out, const TExportOptions& opt)
+{
+    out += '|';
+    for (std::string_view t : {"Filename", "Artist", "Title", "Maker"}) {
+        AddPadded(out, t, 19);
         out += '|';
     }
-    if (opt.Type) {
-        AddPadded(out, ExportTypeText(r.Flags), 8);
-        out += '|';
-    }
-    if (opt.Comments) {
-        AddPadded(out, r.Comment, 19);
-        out += '|';
-    }
-    if (opt.Filedate) {
-        AddPadded(out, ExportDateText(r.Date), 10);
-        out += '|';
-    }
-    if (opt.Scandate) {
-        AddPadded(out, ExportDateText(r.Added), 10);
+    for (int c = 0; c < colCount; ++c) {
+        if (!Included(opt, c))
+            continue;
+        if (c == colSize)
+            AddRightPadded(out, Titles[c], TableWidths[c]);
+        else
+            AddPadded(out, Titles[c], TableWidths[c]);
         out += '|';
     }
 }
@@ -136,36 +159,15 @@ void AddDelimitedRow(std::string& out, const TMidiFile& r, const TExportOptions&
     const std::string s = Joint(opt);
     out += QualifierText(opt);
     out += r.Name;
-    out += s;
-    out += r.Artist.view();
-    out += s;
-    out += r.Title.view();
-    out += s;
-    out += r.Maker.view();
-    if (opt.Filesize) {
+    for (std::string_view f : {r.Artist.view(), r.Title.view(), r.Maker.view()}) {
         out += s;
-        AddNumber(out, r.Size, 0);
+        out += f;
     }
-    if (opt.Lengths) {
-        out += s;
-        AddLength(out, r.Length);
-    }
-    if (opt.Type) {
-        out += s;
-        out += ExportTypeText(r.Flags);
-    }
-    if (opt.Comments) {
-        out += s;
-        out += r.Comment.view();
-    }
-    if (opt.Filedate) {
-        out += s;
-        out += ExportDateText(r.Date);
-    }
-    if (opt.Scandate) {
-        out += s;
-        out += ExportDateText(r.Added);
-    }
+    for (int c = 0; c < colCount; ++c)
+        if (Included(opt, c)) {
+            out += s;
+            AddColumnText(out, r, c);
+        }
     out += QualifierText(opt);
 }
 
@@ -316,33 +318,7 @@ std::string ExportHeaderText(const TExportOptions& opt, std::string_view today)
             }
     }
     out += Eol;
-    out += '|';
-    for (std::string_view t : {"Filename", "Artist", "Title", "Maker"}) {
-        AddPadded(out, t, 19);
-        out += '|';
-    }
-    if (opt.Filesize) {
-        AddRightPadded(out, "Size", 6);
-        out += '|';
-    }
-    if (opt.Lengths)
-        out += "Time |";
-    if (opt.Type) {
-        AddPadded(out, "Type", 8);
-        out += '|';
-    }
-    if (opt.Comments) {
-        AddPadded(out, "Comment", 19);
-        out += '|';
-    }
-    if (opt.Filedate) {
-        AddPadded(out, "Filedate", 10);
-        out += '|';
-    }
-    if (opt.Scandate) {
-        AddPadded(out, "Scandate", 10);
-        out += '|';
-    }
+    AddTableTitles(out, opt);
     out += Eol;
     AddSeparator(out, opt);
     return out;
