@@ -64,7 +64,11 @@ public:
 protected:
     bool eventFilter(QObject* o, QEvent* e) override
     {
-        auto* edit = static_cast<QLineEdit*>(o);
+        if (e->type() != QEvent::FocusOut && e->type() != QEvent::KeyPress)
+            return false;
+        auto* edit = qobject_cast<QLineEdit*>(o);
+        if (!edit)
+            return false;
         if (e->type() == QEvent::FocusOut) {
             // Leaving the edit for another control of the window: not the
             // window losing the focus to a box, a menu or another program,

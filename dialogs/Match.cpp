@@ -192,7 +192,7 @@ TMatchDlg::TMatchDlg(TMatchDlgHost host, QWidget* parent)
     connect(UpDown1Up, &QToolButton::clicked, this, [this] { MoveColumns(1); });
     connect(UpDown1Down, &QToolButton::clicked, this, [this] { MoveColumns(-1); });
     connect(BtnOK, &QPushButton::clicked, this, &TMatchDlg::OKBtnClick);
-    connect(BtnCancel, &QPushButton::clicked, this, &QDialog::close);
+    connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(BtnHelp, &QPushButton::clicked, this, [] { ShowHelp(hcCrossMatch); });
     SetHelpContext(this, hcCrossMatch);
 }
@@ -273,9 +273,17 @@ void TMatchDlg::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
-    // Closed without a run: the main window takes input again.
-    EnableMain(true);
     QDialog::closeEvent(e);
+}
+
+void TMatchDlg::done(int r)
+{
+    // Closed without a run (Cancel, Escape, the close box): the main window
+    // takes input again. The run hides the dialog without closing it.
+    if (running_)
+        return;
+    QDialog::done(r);
+    EnableMain(true);
 }
 
 std::size_t TMatchDlg::Crossmatch()

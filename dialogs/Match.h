@@ -73,6 +73,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void done(int r) override;
 
 private:
     void ReadLayout();

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTest>
 #include <QToolButton>
 
 using namespace tcr;
@@ -105,6 +106,15 @@ TEST_F(MatchTest, QualifierDelimiterFirstRowAndColumnsShapeThePreview)
     dlg->BtnCancel->click();
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_EQ(enables, (std::vector<bool>{false, true}));
+    // Escape and the close box give it back too.
+    for (const auto& leave : std::vector<std::function<void()>>{[&] { QTest::keyClick(dlg.get(), Qt::Key_Escape); },
+                                                                 [&] { dlg->close(); }}) {
+        enables.clear();
+        dlg->Execute(List("a.mid\tA\tT\n"), false);
+        leave();
+        EXPECT_FALSE(dlg->isVisible());
+        EXPECT_EQ(enables, (std::vector<bool>{false, true}));
+    }
 }
 
 TEST_F(MatchTest, AListThatCannotBeOpenedIsReportedAndGivesTheMainWindowBack)
