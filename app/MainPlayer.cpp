@@ -317,13 +317,7 @@ void TMainTunecrate::miMidiClick()
     const int out = dlg.OutputIndex() - 1;
     if (dlg.OutputIndex() >= 0 && out != MidiOutDev) {
         MidiOutDev = out;
-        bool opened = false;
-        try {
-            opened = Player->OpenOutput(MidiOutDev);
-        } catch (const std::exception&) {
-            opened = false; // no message: the tick shows the result
-        }
-        miEnableOutput->setChecked(opened);
+        miEnableOutput->setChecked(OpenOutputPort()); // no message: the tick shows the result
     }
     const int in = dlg.InputIndex();
     if (in >= 0 && in != MidiInDev) {
@@ -332,6 +326,17 @@ void TMainTunecrate::miMidiClick()
     }
     ApplyMetronome();
     ApplyResetMode();
+}
+
+bool TMainTunecrate::OpenOutputPort()
+{
+    // A device number that no longer exists, or an old device that refuses
+    // its close, counts as a port that did not open.
+    try {
+        return Player->OpenOutput(MidiOutDev);
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 void TMainTunecrate::ResetSynth1Click()
@@ -361,13 +366,7 @@ void TMainTunecrate::miEnableOutClick()
         Player->CloseOutput();
         return;
     }
-    bool opened = false;
-    try {
-        opened = Player->OpenOutput(MidiOutDev);
-    } catch (const std::exception&) {
-        opened = false;
-    }
-    if (!opened) {
+    if (!OpenOutputPort()) {
         MessageBox(this,
                    "The Midi output couldn't be opened.\rTo enable output later, choose Enable Output from the "
                    "Options menu",

@@ -107,21 +107,31 @@ std::string PlaylistFolder(const std::string& file)
 }
 } // namespace
 
-void TMainTunecrate::miOpenPLClick()
+// The playlist file the user picks, or nothing when cancelled; the folder
+// of the choice is remembered for the next playlist dialog.
+std::optional<std::string> TMainTunecrate::PlaylistFileDialog(bool save)
 {
     FileDialogRequest r;
-    r.kind = FileDialogRequest::Open;
+    r.kind = save ? FileDialogRequest::Save : FileDialogRequest::Open;
     r.owner = this;
-    r.title = "Open Playlist...";
+    r.title = save ? "Save Playlist As..." : "Open Playlist...";
     r.defaultSuffix = "mpl";
     r.filter = "Tunecrate Playlist|*.mpl";
     r.directory = FromPath(PlayListPath);
     const std::optional<QString> file = RunFileDialog(r);
     if (!file)
-        return;
+        return std::nullopt;
     const std::string name = ToPath(*file);
     PlayListPath = PlaylistFolder(name);
-    if (!LoadPlaylist(Playlist, Database, name)) {
+    return name;
+}
+
+void TMainTunecrate::miOpenPLClick()
+{
+    const std::optional<std::string> name = PlaylistFileDialog(false);
+    if (!name)
+        return;
+    if (!LoadPlaylist(Playlist, Database, *name)) {
         MessageBox(this, "Unable to open or load the playlist file.", "Error...", MB_OK | MB_ICONEXCLAMATION);
         return;
     }
@@ -130,19 +140,8 @@ void TMainTunecrate::miOpenPLClick()
 
 void TMainTunecrate::miSavePLClick()
 {
-    FileDialogRequest r;
-    r.kind = FileDialogRequest::Save;
-    r.owner = this;
-    r.title = "Save Playlist As...";
-    r.defaultSuffix = "mpl";
-    r.filter = "Tunecrate Playlist|*.mpl";
-    r.directory = FromPath(PlayListPath);
-    const std::optional<QString> file = RunFileDialog(r);
-    if (!file)
-        return;
-    const std::string name = ToPath(*file);
-    PlayListPath = PlaylistFolder(name);
-    if (!SavePlaylist(Playlist, name))
+    const std::optional<std::string> name = PlaylistFileDialog(true);
+    if (name && !SavePlaylist(Playlist, *name))
         MessageBox(this, "Unable to save the playlist file.", "Error...", MB_OK | MB_ICONEXCLAMATION);
 }
 

@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QAction;
@@ -373,6 +374,8 @@ private:
     // The player panel's wiring and its state between events.
     void ConnectPlayerPanel();
     TMidiDlg& MidiDlg();
+    bool OpenOutputPort();
+    std::optional<std::string> PlaylistFileDialog(bool save);
     void ResolveSavedPorts(const TIniFile& ini);
     void WriteSavedPorts(TIniFile& ini) const;
     void SetMediaOnlyGeometry(const QRect& place);
