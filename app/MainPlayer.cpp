@@ -280,6 +280,9 @@ bool TMainTunecrate::MediaDrop(QEvent* e)
 
 void TMainTunecrate::FileListDblClick()
 {
+    // The second press of a double click comes as the double click itself:
+    // the items follow the selection it made before the click runs Play.
+    FileListMouseDown();
     miPlay->trigger();
 }
 

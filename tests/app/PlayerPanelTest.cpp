@@ -165,6 +165,19 @@ TEST_F(PlayerPanel, PlayFillsThePlaylistInListOrderAndStartsTheFirstEntry)
     w->miAddToList->trigger();
     EXPECT_EQ(w->Playlist.Count(), 4);
 
+    // A double click on a row that was not selected plays it.
+    w->miClearClick();
+    SelectRows({});
+    w->FileList->selectionModel()->clearSelection();
+    QApplication::processEvents();
+    const QRect row = w->FileList->visualRect(w->FileModel->index(1, 0));
+    QTest::mouseClick(w->FileList->viewport(), Qt::LeftButton, {}, row.center());
+    QTest::mouseDClick(w->FileList->viewport(), Qt::LeftButton, {}, row.center());
+    EXPECT_EQ(PlaylistNames(), std::vector<std::string>{w->Rows()[1]->Name});
+    EXPECT_TRUE(w->Player->Playing());
+    SelectRows({"plain.mid", "gm.mid", "xg.mid", "gmgs.mid"});
+    w->miPlay->trigger();
+
     w->btnNextClick();
     EXPECT_EQ(w->PlayIndex(), 1);
     EXPECT_TRUE(w->Player->Playing()); // the next entry restarts
