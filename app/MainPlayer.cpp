@@ -203,6 +203,10 @@ void TMainTunecrate::PlayBtnClick()
 void TMainTunecrate::StopBtnClick()
 {
     Player->Stop(false);
+    // The stop's notes-off lets every note ring out its release; Stop means
+    // silence now, so the sounding voices are cut as well (All Sound Off).
+    for (std::uint8_t chan = 0; chan < 16; ++chan)
+        Player->SendShort(std::uint8_t(0xB0 | chan), 120, 0);
 }
 
 void TMainTunecrate::btnPrevClick()

@@ -310,8 +310,14 @@ TEST_F(PlayerPanel, PlayPausesResumesAndRestartsFromTheTopAfterStop)
     w->PlayBtnClick();
     EXPECT_FALSE(w->Player->Paused());
     EXPECT_TRUE(w->Player->Playing());
+    ClearRecordedMidiMessages();
     w->StopBtnClick();
     EXPECT_FALSE(w->StopBtn->isEnabled());
+    // Stop cuts the sounding voices on every channel.
+    int soundOff = 0;
+    for (const RecordedMidiMessage& m : RecordedMidiMessages())
+        soundOff += !m.isLong && (m.msg & 0xF0) == 0xB0 && ((m.msg >> 8) & 0xFF) == 120;
+    EXPECT_EQ(soundOff, 16);
     ClearRecordedMidiMessages();
     w->PlayBtnClick();
     EXPECT_TRUE(w->Player->Playing());
