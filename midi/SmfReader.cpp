@@ -10,9 +10,11 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "midi/Midiplay.h"
 #include "platform/core/DateTime.h"
+#include "platform/core/Paths.h"
 #include "platform/core/StringList.h"
 
 namespace tcr {
@@ -38,38 +40,71 @@ const char* MidiErrorName(TMidiFileError error)
     return (i >= 0 && i < MidiErrorCount) ? MidiErrorNames[i] : MidiErrorNames[0];
 }
 
+bool ReadSongFile(const std::string& fileName, std::vector<std::uint8_t>& data, std::size_t& size)
+{
+    size = 0;
+    const int fd = OpenRegularFile(fileName);
+    if (fd < 0)
+        return false;
+    struct Close {
+        int fd;
+        ~Close() { ::close(fd); }
+    } close{fd};
+    // Reads until the file ends or size reaches want.
+    auto readUpTo = [&](std::size_t want) {
+        while (size < want) {
+            const ssize_t n = ::read(fd, data.data() + size, want - size);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return false;
+            if (n == 0)
+                break;
+            size += std::size_t(n);
+        }
+        return true;
+    };
+    auto fail = [&] {
+        size = 0;
+        return false;
+    };
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return fail();
+    try {
+        if (data.size() < 4)
+            data.resize(4);
+        if (!readUpTo(4))
+            return fail();
+        if (size < 4 || std::memcmp(data.data(), "MThd", 4) != 0)
+            return true; // no song: the header check says so
+        if (std::uint64_t(st.st_size) > MaxSongFileSize)
+            return fail();
+        // Read to the real end, even if the size changed since fstat.
+        if (data.size() < std::size_t(st.st_size) + 1)
+            data.resize(std::size_t(st.st_size) + 1);
+        for (;;) {
+            if (!readUpTo(data.size()))
+                return fail();
+            if (size < data.size())
+                return true;
+            if (data.size() > MaxSongFileSize)
+                return fail(); // it grew past the limit while being read
+            data.resize(std::min<std::size_t>(data.size() * 2, MaxSongFileSize + 1));
+        }
+    } catch (const std::bad_alloc&) {
+        return fail();
+    }
+}
+
 // ---- TMyStream ----
 
 bool TMyStream::LoadFromFile(const std::string& fileName)
 {
     Clear();
-    int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (ok) {
-        // Read to the real end, even if the size changed since fstat.
-        data_.resize(std::size_t(st.st_size) + 1);
-        std::size_t got = 0;
-        for (;;) {
-            if (got == data_.size())
-                data_.resize(data_.size() * 2);
-            ssize_t n = ::read(fd, data_.data() + got, data_.size() - got);
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                ok = false;
-                break;
-            }
-            if (n == 0)
-                break;
-            got += std::size_t(n);
-        }
-        data_.resize(ok ? got : 0);
-    }
-    ::close(fd);
-    pos_ = 0;
+    std::size_t size = 0;
+    const bool ok = ReadSongFile(fileName, data_, size);
+    data_.resize(size);
     return ok;
 }
 
@@ -498,8 +533,13 @@ void TMidiPlayer::ReadMetaEvent(std::uint8_t type, std::int32_t time)
             LastLyric = events.EventAt(events.Count - 1);
             LyricLength += length;
         }
-        else if (type < 8)
+        else if (type < 8) {
+            // Texts are bounded as the events are: a file of nothing but
+            // empty text events must not take memory without end.
+            if (FTextEvents->Count() >= MidiMaxEvents)
+                throw EOutOfBuffers();
             FTextEvents->Add(ReadText(length));
+        }
         break;
     }
     s.SetPosition(after + length);

@@ -59,13 +59,26 @@ TCR_READER_EXCEPTION(ELyricBuf, "Lyric buffer out of bounds")
 TCR_READER_EXCEPTION(EBeyondTrack, "")
 #undef TCR_READER_EXCEPTION
 
+// The largest song file that is read: anything larger fails as "File Open"
+// before its memory is asked for. (A song's events fill at most 1.5 MB;
+// the rest of a file this size could only be system-exclusive data.)
+constexpr std::uint64_t MaxSongFileSize = std::uint64_t(1) << 30;
+
+// Reads a song file into the first size bytes of data, reusing data's
+// memory. False, with size 0, when it is no regular file or cannot be
+// opened or read (a pipe or a device is refused without blocking), when it
+// is larger than MaxSongFileSize, or when memory runs out. A file that
+// does not begin with "MThd" is read no further than those four bytes: the
+// header check then fails on it at once, however large it is.
+bool ReadSongFile(const std::string& fileName, std::vector<std::uint8_t>& data, std::size_t& size);
+
 // The whole file as one memory image, read front to back. Reads never raise:
 // every read moves the position by the bytes asked for, and bytes at or past
 // the end of the image read as 0. The position may lie past the end.
 class TMyStream final {
 public:
-    // Loads the whole file; false (and an empty image) when it cannot be
-    // opened or read.
+    // Loads the whole file (ReadSongFile); false, with an empty image, when
+    // it cannot.
     bool LoadFromFile(const std::string& fileName);
     void LoadFromMemory(const void* data, std::size_t size);
     // Empties the image (a large image's memory is given back).

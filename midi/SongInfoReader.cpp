@@ -11,14 +11,9 @@
 #include "midi/SmfReader.h"
 #include "MidiShared.h"
 #include "platform/core/DateTime.h"
-#include "platform/core/Paths.h"
 #include "platform/core/StringList.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstring>
 
@@ -120,7 +115,7 @@ private:
         if (time > maxTime_)
             maxTime_ = time;
     }
-    std::int64_t Microseconds(std::int32_t ticks) const;
+    std::int64_t Microseconds(std::int32_t ticks);
 
     TImage s_;
     int division_ = 0;
@@ -362,6 +357,9 @@ void TInfoPass::Meta(std::uint8_t type, std::int32_t time)
             lastLyricTime_ = time;
             lyricLength += length;
         } else if (type < 8) {
+            // At most as many texts as the event list holds events.
+            if (textEvents.Count() >= MidiMaxEvents)
+                throw EOutOfBuffers();
             textEvents.Add(s_.Text(length));
         }
         break;
@@ -369,9 +367,12 @@ void TInfoPass::Meta(std::uint8_t type, std::int32_t time)
     s_.pos = after + length;
 }
 
-// As TMidiPlayer::TicksToMicroseconds64: the tempo records in list order.
-std::int64_t TInfoPass::Microseconds(std::int32_t ticks) const
+// As TMidiPlayer::TicksToMicroseconds64: the tempo records in time order,
+// those at one tick in list order.
+std::int64_t TInfoPass::Microseconds(std::int32_t ticks)
 {
+    std::stable_sort(tempos_.begin(), tempos_.end(),
+                     [](const TTempoRec& a, const TTempoRec& b) { return a.time < b.time; });
     auto us = [&](std::int64_t span, std::int64_t tempo) { return (tempo / division_) * span; };
     std::int64_t total = 0;
     std::int64_t pos = 0;
@@ -391,37 +392,6 @@ std::int64_t TInfoPass::Microseconds(std::int32_t ticks) const
     return total;
 }
 
-// Reads the whole file as LoadFile's stream does; False when it cannot.
-bool ReadImage(const std::string& path, std::vector<std::uint8_t>& data, std::size_t& size)
-{
-    const int fd = OpenRegularFile(path);
-    if (fd < 0)
-        return false;
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0;
-    size = 0;
-    if (ok) {
-        if (data.size() < std::size_t(st.st_size) + 1)
-            data.resize(std::size_t(st.st_size) + 1);
-        for (;;) {
-            if (size == data.size())
-                data.resize(data.size() * 2);
-            const ssize_t n = ::read(fd, data.data() + size, data.size() - size);
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                ok = false;
-                break;
-            }
-            if (n == 0)
-                break;
-            size += std::size_t(n);
-        }
-    }
-    ::close(fd);
-    return ok;
-}
-
 } // namespace
 
 TSongInfo TSongInfoReader::Read(const std::string& path, bool withTitle)
@@ -429,7 +399,7 @@ TSongInfo TSongInfoReader::Read(const std::string& path, bool withTitle)
     TSongInfo info;
     info.Filedate = FileAge(path);
     std::size_t size = 0;
-    if (!ReadImage(path, buffer_, size)) {
+    if (!ReadSongFile(path, buffer_, size)) {
         info.ErrorName = MidiErrorName(ME_FILEOPEN);
         return info;
     }

@@ -1,5 +1,6 @@
 // Conversions between ticks, microseconds and bars through the song's tempo
-// and time-signature records, taken in list order.
+// and time-signature records, taken in time order (those at one tick in
+// list order), whether or not the list has been sorted for playing yet.
 //
 // The arithmetic runs in 64 bits and the results are clamped to 32 bits, so
 // a song longer than 35 minutes still gets its real length. A tempo of 0, a
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace tcr {
 
@@ -63,15 +65,31 @@ std::int64_t BarsIn(std::int64_t span, std::int64_t perBar)
     return perBar > 0 ? span / perBar : 0;
 }
 
-// Calls f(record) for each record of the given status in list order until f
+// The records of one status in time order; records at one tick keep their
+// list order. A list read from a file is in reading order (track after
+// track), where a tempo of a later track can stand after the notes it
+// times; the conversions must see the song as it plays.
+std::vector<const TMidiEventRec*> InTimeOrder(const TMidiStream& list, std::uint8_t status)
+{
+    std::vector<const TMidiEventRec*> records;
+    for (int i = 0; i < list.Count; ++i) {
+        const TMidiEventRec* rec = list.EventAt(i);
+        if (rec->Status == status)
+            records.push_back(rec);
+    }
+    if (!list.Sorted)
+        std::stable_sort(records.begin(), records.end(),
+                         [](const TMidiEventRec* a, const TMidiEventRec* b) { return a->Time < b->Time; });
+    return records;
+}
+
+// Calls f(record) for each record of the given status in time order until f
 // returns false.
 template <class F> void ForEach(const TMidiStream& list, std::uint8_t status, F f)
 {
-    for (int i = 0; i < list.Count; ++i) {
-        const TMidiEventRec* rec = list.EventAt(i);
-        if (rec->Status == status && !f(*rec))
+    for (const TMidiEventRec* rec : InTimeOrder(list, status))
+        if (!f(*rec))
             return;
-    }
 }
 
 } // namespace
@@ -137,51 +155,37 @@ std::int32_t TMidiPlayer::MicrosecondsToTicks64(std::int64_t Microseconds) const
 
 std::int32_t TMidiPlayer::TicksToBars(std::int32_t Ticks) const
 {
-    const TMidiEventRec* first = Events->Find(ME_TIMESIG, 0, false);
-    if (first == nullptr)
+    const std::vector<const TMidiEventRec*> sigs = InTimeOrder(*Events, ME_TIMESIG);
+    if (sigs.empty())
         return 0;
-    std::int64_t start = first->Time;
-    std::int64_t perBar = TicksPerBar(*first, FDivision);
+    std::int64_t start = sigs[0]->Time;
+    std::int64_t perBar = TicksPerBar(*sigs[0], FDivision);
     std::int64_t bars = 0;
-    bool skippedFirst = false;
-    ForEach(*Events, ME_TIMESIG, [&](const TMidiEventRec& rec) {
-        if (!skippedFirst) {
-            skippedFirst = true;
-            return true;
-        }
-        if (rec.Time >= Ticks)
-            return false;
-        bars += BarsIn(rec.Time - start, perBar);
-        start = rec.Time;
-        perBar = TicksPerBar(rec, FDivision);
-        return true;
-    });
+    for (std::size_t i = 1; i < sigs.size() && sigs[i]->Time < Ticks; ++i) {
+        bars += BarsIn(sigs[i]->Time - start, perBar);
+        start = sigs[i]->Time;
+        perBar = TicksPerBar(*sigs[i], FDivision);
+    }
     bars += BarsIn(Ticks - start, perBar);
     return ClampToInt32(bars);
 }
 
 std::int32_t TMidiPlayer::BarsToTicks(std::int32_t Bars) const
 {
-    const TMidiEventRec* first = Events->Find(ME_TIMESIG, 0, false);
-    if (first == nullptr)
+    const std::vector<const TMidiEventRec*> sigs = InTimeOrder(*Events, ME_TIMESIG);
+    if (sigs.empty())
         return 0;
-    std::int64_t start = first->Time;
-    std::int64_t perBar = TicksPerBar(*first, FDivision);
+    std::int64_t start = sigs[0]->Time;
+    std::int64_t perBar = TicksPerBar(*sigs[0], FDivision);
     std::int64_t count = 0;
-    bool skippedFirst = false;
-    ForEach(*Events, ME_TIMESIG, [&](const TMidiEventRec& rec) {
-        if (!skippedFirst) {
-            skippedFirst = true;
-            return true;
-        }
-        const std::int64_t k = BarsIn(rec.Time - start, perBar);
+    for (std::size_t i = 1; i < sigs.size(); ++i) {
+        const std::int64_t k = BarsIn(sigs[i]->Time - start, perBar);
         if (count + k >= Bars)
-            return false;
+            break;
         count += k;
-        start = rec.Time;
-        perBar = TicksPerBar(rec, FDivision);
-        return true;
-    });
+        start = sigs[i]->Time;
+        perBar = TicksPerBar(*sigs[i], FDivision);
+    }
     return ClampToInt32(start + (Bars - count) * perBar);
 }
 

@@ -1,8 +1,14 @@
 // TMidiPlayer::LoadFile on small files built by the tests.
 #include <gtest/gtest.h>
 
-#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
+
+#include <chrono>
+#include <ctime>
+#include <future>
 
 #include "platform/core/DateTime.h"
 #include "tests/midi/ReaderFixture.h"
@@ -119,6 +125,52 @@ TEST_F(ReaderTest, MissingFile)
     EXPECT_EQ(player.Error(), ME_FILEOPEN);
     EXPECT_EQ(player.Filedate(), -1);
     EXPECT_FALSE(player.Loaded());
+}
+
+TEST_F(ReaderTest, PipesDevicesAndFoldersFailAsFileOpenWithoutBlocking)
+{
+    const std::string fifo = PathFor("pipe.mid");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Remove {
+        const std::string& p;
+        ~Remove() { ::unlink(p.c_str()); }
+    } remove{fifo};
+    for (const std::string& name : {fifo, std::string("/dev/zero"), dir}) {
+        auto load = std::async(std::launch::async, [&] { return player.LoadFile(name); });
+        if (load.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            // Give the waiting open its writer, so the test can end.
+            ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+            load.wait();
+            FAIL() << name << " blocked the reader";
+        }
+        EXPECT_FALSE(load.get()) << name;
+        EXPECT_EQ(player.Error(), ME_FILEOPEN) << name;
+    }
+}
+
+TEST_F(ReaderTest, AFileTooLargeForASongFailsAsFileOpenBeforeItIsRead)
+{
+    // Sparse files: they take no room on the disk. The reader must not ask
+    // for their size in memory (far more than a machine has).
+    struct Case {
+        const char* head;
+        TMidiFileError error;
+    };
+    const Case cases[] = {
+        {"MThd", ME_FILEOPEN},   // a song header, too large to be a song
+        {"RIFF", ME_MIDIHEADER}, // no song at all: the header check says so at once
+    };
+    for (const Case& c : cases) {
+        const std::string big = PathFor("big.mid");
+        smf::WriteFile(big, smf::Bytes(c.head, c.head + 4));
+        if (::truncate(big.c_str(), std::int64_t(64) << 30) != 0) {
+            ::unlink(big.c_str());
+            GTEST_SKIP() << "this file system holds no sparse file of 64 GB";
+        }
+        EXPECT_FALSE(player.LoadFile(big)) << c.head;
+        EXPECT_EQ(player.Error(), c.error) << c.head;
+        ::unlink(big.c_str());
+    }
 }
 
 TEST_F(ReaderTest, FileDateIsTheLastWriteTime)
@@ -389,6 +441,24 @@ TEST_F(ReaderTest, LengthAndBars)
     EXPECT_EQ(player.TotalBars, 5);      // 1,920 ticks of 384 per bar
 }
 
+TEST_F(ReaderTest, LengthAndBarsFollowTheSongInTimeNotInReadingOrder)
+{
+    // The second track's tempo and time signature come earlier in the song
+    // than the first track's, but later in the file.
+    smf::File f;
+    f.division = 96;
+    // Track 0: 3/4 from tick 1,536, tempo 1,000,000 from 1,920, the last note
+    // ends at 3,840. Track 1: 2/4 from tick 768, tempo 250,000 from 960.
+    f.tracks.push_back(
+        smf::Track().NoteOn(0, 0, 60, 1).TimeSig(1536, 3, 2).Tempo(384, 1000000).NoteOff(1920, 0, 60).End());
+    f.tracks.push_back(smf::Track().TimeSig(768, 2, 2).Tempo(192, 250000).End());
+    ASSERT_TRUE(Load(f));
+    // 960 ticks at 5,208, 960 at 2,604 and 1,920 at 10,416 microseconds.
+    EXPECT_EQ(player.TotalTime(), (960 * 5208 + 960 * 2604 + 1920 * 10416) / 1000);
+    // 768 ticks of 4/4 (384 a bar), 768 of 2/4 (192), 2,304 of 3/4 (288).
+    EXPECT_EQ(player.TotalBars, 2 + 4 + 8);
+}
+
 TEST_F(ReaderTest, EachLoadStartsFromAnEmptySong)
 {
     smf::Track t;
@@ -406,6 +476,19 @@ TEST_F(ReaderTest, EachLoadStartsFromAnEmptySong)
     EXPECT_EQ(Strings(player.MarkerList()), std::vector<std::string>{"B"});
     ExpectEvents(EventsOf(0x06), {{0, 0x06, 0, 0, 0}});
     ExpectEvents(EventsOf(0xF0), {{0, 0xF0, 4, 0, 0}});
+}
+
+TEST_F(ReaderTest, MoreTextEventsThanTheListHoldsEvents)
+{
+    // Texts take no place in the event list but memory all the same.
+    smf::Track t;
+    for (int i = 0; i < MidiMaxEvents; ++i)
+        t.Meta(0, 0x01, "");
+    ASSERT_TRUE(Load(OneTrack(t)));
+    EXPECT_EQ(player.TextEvents().Count(), MidiMaxEvents);
+    t.Meta(0, 0x01, "");
+    EXPECT_THROW(Load(OneTrack(t)), EOutOfBuffers);
+    EXPECT_FALSE(player.Loaded());
 }
 
 TEST_F(ReaderTest, MoreEventsThanTheListHolds)

@@ -111,6 +111,12 @@ TEST_F(SongInfoReaderTest, EdgeCasesReadAlike)
                                         0x81, 0x81, 0x81, 0x81, 0x81, 0x81, 0x81, 0x01, 0x90, 60, 100}))},
         {"tempo at 0 and later", one(Track().Tempo(0, 250000).NoteOn(100, 0, 60, 1).Tempo(50, 1000000).NoteOff(400, 0, 60))},
         {"tempo 0", one(Track().Tempo(0, 0).NoteOn(1000, 0, 60, 1))},
+        {"a later track's tempo at an earlier tick", [] {
+             smf::File f;
+             f.tracks.push_back(Track().NoteOn(0, 0, 60, 1).Tempo(1920, 1000000).NoteOff(1920, 0, 60).End());
+             f.tracks.push_back(Track().Tempo(960, 250000).End());
+             return f.Build();
+         }()},
         {"GM, GS and XG", one(Track().SysEx(0, {0x7E, 0x7F, 0x09, 0x01, 0xF7}).SysEx(0, {0x41, 0x10, 0x42, 0x12, 0xF7})
                                   .SysEx(0, {0x43, 0x10, 0x4C, 0x00, 0xF7}))},
         {"short SysEx", one(Track().SysEx(0, {}).SysEx(0, {0x41}).SysEx(5, {0x43, 0x10}))},
@@ -160,6 +166,16 @@ TEST_F(SongInfoReaderTest, MoreEventsThanTheListHoldsRaisesAsTheReaderDoes)
     EXPECT_TRUE(ExpectSame(OneTrack(t).Build(), "a full event list").Ok);
     t.Ev(1, {0x90, 60, 1});
     const TSongInfo got = ExpectSame(OneTrack(t).Build(), "one event more");
+    ASSERT_TRUE(got.Raised);
+    EXPECT_THROW(std::rethrow_exception(got.Raised), EOutOfBuffers);
+}
+
+TEST_F(SongInfoReaderTest, MoreTextsThanTheListHoldsEventsRaisesAsTheReaderDoes)
+{
+    smf::Track t;
+    for (int i = 0; i <= MidiMaxEvents; ++i)
+        t.Meta(0, 0x01, "");
+    const TSongInfo got = ExpectSame(OneTrack(t).Build(), "one text more than events fit");
     ASSERT_TRUE(got.Raised);
     EXPECT_THROW(std::rethrow_exception(got.Raised), EOutOfBuffers);
 }
