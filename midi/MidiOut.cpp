@@ -7,7 +7,7 @@
 
 namespace tcr {
 
-TMyMidiHdr::TMyMidiHdr(std::uint16_t Size)
+TMyMidiHdr::TMyMidiHdr(std::uint32_t Size)
 {
     if (Size == 0)
         return;
@@ -147,7 +147,7 @@ void TMidiOutput::SendShortMsg(std::uint8_t Status, std::uint8_t Data1, std::uin
     Check(midiOutShortMsg(Handle, msg));
 }
 
-void TMidiOutput::SendLongMsg(const void* Data, std::uint16_t Length)
+void TMidiOutput::SendLongMsg(const void* Data, std::uint32_t Length)
 {
     if (Length == 0)
         return;

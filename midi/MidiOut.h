@@ -31,7 +31,7 @@ TCR_DECLARE_EXCEPTION(EmidioutputError, Exception)
 // bytes. Size 0 allocates nothing.
 class TMyMidiHdr {
 public:
-    explicit TMyMidiHdr(std::uint16_t Size);
+    explicit TMyMidiHdr(std::uint32_t Size);
     TMyMidiHdr(const TMyMidiHdr&) = delete;
     TMyMidiHdr& operator=(const TMyMidiHdr&) = delete;
 
@@ -64,7 +64,7 @@ public:
     virtual void Close();
     virtual void SendEvent(const TMidiOutEvent& Event);
     virtual void SendShortMsg(std::uint8_t Status, std::uint8_t Data1, std::uint8_t Data2);
-    virtual void SendLongMsg(const void* Data, std::uint16_t Length);
+    virtual void SendLongMsg(const void* Data, std::uint32_t Length);
 
     // Property writers. DeviceID and ProductName may change only while closed.
     void SetDeviceID(int Value);

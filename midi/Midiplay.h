@@ -167,7 +167,9 @@ public:
     virtual bool OpenInput(int DeviceID);
     virtual void CloseOutput();
     virtual void CloseInput();
-    virtual void SendLong(const void* Data, std::uint16_t Length);
+    // Length is as wide as a song's stored message can be: a SysEx of 64 KB
+    // and more is sent whole.
+    virtual void SendLong(const void* Data, std::uint32_t Length);
     virtual void SendShort(std::uint8_t Status, std::uint8_t Data1, std::uint8_t Data2);
 
     // --- Reading (SmfReader.cpp) and song information (Maker.cpp) -----------

@@ -136,7 +136,7 @@ void TMidiPlayer::HandleSysEx(const TMidiEventRec& Event)
     // 0 is an empty message, or one of 256, 512, ... bytes that goes whole.
     const std::vector<std::uint8_t>& message = SysExList[Event.Data2];
     if (!message.empty() && (message.size() & 0xFF) == Event.Data1)
-        SendLong(message.data(), static_cast<std::uint16_t>(message.size()));
+        SendLong(message.data(), static_cast<std::uint32_t>(message.size()));
 }
 
 void TMidiPlayer::SecWndProc(UINT, WPARAM, LPARAM)

@@ -199,8 +199,16 @@ bool TMidiPlayer::OpenOutput(int DeviceID)
 {
     StopTimers();
     Control->Out.store(0, relaxed);
-    Output->Close();
-    Output->SetDeviceID(DeviceID);
+    try {
+        Output->Close();
+        Output->SetDeviceID(DeviceID);
+    } catch (...) {
+        // The timers are stopped: the player is stopped at its position, as
+        // when the new device does not open, before the error goes on.
+        FPlaying = false;
+        FPaused = false;
+        throw;
+    }
     Output->Open();
     bool ok = false;
     if (Output->LastError == 0) {
@@ -245,7 +253,7 @@ void TMidiPlayer::CloseInput()
     }
 }
 
-void TMidiPlayer::SendLong(const void* Data, std::uint16_t Length)
+void TMidiPlayer::SendLong(const void* Data, std::uint32_t Length)
 {
     if (Control->Out.load(relaxed) != 0)
         Output->SendLongMsg(Data, Length);

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "midi/MidiOut.h"
 #include "platform/core/StringList.h"
 
 namespace tcr::test {
@@ -179,6 +180,39 @@ TEST_F(Transport, NewOutputWhilePlayingContinuesThere)
     EXPECT_FALSE(player->OpenOutput(int(kRefusingOutputId)));
     EXPECT_FALSE(player->Playing());
     EXPECT_TRUE(log.empty());
+}
+
+TEST_F(Transport, NewOutputThatRaisesWhilePlayingLeavesThePlayerStopped)
+{
+    // The old device refuses its reset, or the new number does not exist:
+    // the error reaches the caller, and the player is stopped at its
+    // position, so Play starts it again.
+    struct Case {
+        const char* what;
+        MMRESULT resetFails;
+        int device;
+    };
+    const Case cases[] = {
+        {"old device refuses its reset", MMSYSERR_ERROR, int(kRecordingOutputId)},
+        {"no such device", MMSYSERR_NOERROR, 99},
+    };
+    for (const Case& c : cases) {
+        LoadSong({Ev(0, 0x90, 60, 100), Ev(96000, 0x80, 60, 0)});
+        OpenRecording();
+        player->Play();
+        ASSERT_TRUE(player->Playing()) << c.what;
+        FailRecordingOutput(MidiOutCall::Reset, c.resetFails);
+        EXPECT_THROW(player->OpenOutput(c.device), EmidioutputError) << c.what;
+        FailRecordingOutput(MidiOutCall::Reset, MMSYSERR_NOERROR);
+        EXPECT_FALSE(player->Playing()) << c.what;
+        EXPECT_FALSE(player->Paused()) << c.what;
+        log.clear();
+        player->Play();
+        EXPECT_TRUE(player->Playing()) << c.what;
+        EXPECT_EQ(Only("Play"), std::vector<std::string>{"PlayChange(1,0)"}) << c.what;
+        player->Stop(false);
+        player->CloseOutput();
+    }
 }
 
 // --- The timer's periods, through the player ---------------------------------
@@ -411,9 +445,10 @@ TEST_F(Periods, SongResetsAreReplacedOrMuted)
 
 TEST_F(Periods, LongSysExGoesWholeWhateverItsRecordedLength)
 {
-    // 256 and 512 bytes record a length of 0; 300 bytes records 44.
+    // 256 and 512 bytes record a length of 0; 300 bytes records 44; 65,536
+    // and 70,000 bytes are more than 16 bits can count.
     std::vector<std::vector<std::uint8_t>> messages;
-    for (std::size_t size : {256u, 300u, 512u}) {
+    for (std::size_t size : {256u, 300u, 512u, 65536u, 70000u}) {
         std::vector<std::uint8_t> m(size, 0x11);
         m.front() = 0xF0;
         m[1] = 0x43;
