@@ -260,6 +260,10 @@ private:
     bool IsCurrentEpoch(WPARAM wParam) const;
     void HandleMessage(UINT Msg, WPARAM wParam, LPARAM lParam);
     void HandleSysEx(const TMidiEventRec& Event);
+    // The player's Tempo and its tempo and time-signature events (the
+    // display's side of an applied tempo or signature).
+    void ReportTempo(std::int32_t UsPerQuarter);
+    void ReportTimeSig(int Numerator, int Denominator);
     void ReportAndStop(const std::exception& E);
     bool IsStandardReset(const TMidiEventRec& Event, const std::uint8_t* Ref,
                          int RefLen, bool SkipDevice) const;
@@ -298,6 +302,10 @@ private:
     std::unique_ptr<TStringList> FTextEvents;
     std::int32_t FTotalTime = 0;
     TOnInput FOnInput;
+    // The tempo and time signature that the events last reported.
+    std::int32_t FReportedTempo = 0;
+    int FReportedNumerator = 0;
+    int FReportedDenominator = 0;
 
     // Reader state (SmfReader.cpp).
     std::int32_t LyricCapacity = 0;        // allocated size of LyricBuffer

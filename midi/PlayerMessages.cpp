@@ -63,7 +63,8 @@ void TMidiPlayer::HandleMessage(UINT Msg, WPARAM wParam, LPARAM lParam)
             OnProgChange(this, std::uint8_t(value), std::uint8_t(lParam));
         break;
     case MPM_TEMPO:
-        ApplyTempo(*event);
+        // The timer has applied it already: only the display follows.
+        ReportTempo(event->Value);
         break;
     case MPM_BEATOFF:
         if (OnBeatOff)
@@ -94,9 +95,8 @@ void TMidiPlayer::HandleMessage(UINT Msg, WPARAM wParam, LPARAM lParam)
             OnSybil(this, event->Data2, event->Data1);
         break;
     case MPM_TIMESIG:
-        ApplyTimeSig(*event);
-        // The beat at the signature's first tick counts as sounded.
-        Control->BeatCount.store(1, relaxed);
+        // Applied by the timer already (with the beat count), as above.
+        ReportTimeSig(event->Data1, event->Data2);
         break;
     case MPM_KEYSIG:
         ApplyKeySig(*event);
@@ -144,6 +144,14 @@ void TMidiPlayer::SecWndProc(UINT, WPARAM, LPARAM)
     try {
         if (!FPlaying)
             return;
+        // A tempo or time signature whose message was lost (a full queue)
+        // is applied all the same; the display catches up here.
+        if (const std::int32_t tempo = Control->UsPerQuarter.load(relaxed); tempo != FReportedTempo)
+            ReportTempo(tempo);
+        const std::int32_t numerator = Control->Numerator.load(relaxed);
+        const std::int32_t denominator = Control->Denominator.load(relaxed);
+        if (numerator != FReportedNumerator || denominator != FReportedDenominator)
+            ReportTimeSig(numerator, denominator);
         const std::int32_t ticks = Control->Now.load(relaxed) / 10;
         FCurrentTime = static_cast<int>(TicksToMicroseconds64(ticks) / 1000000);
         if (OnSecond)
@@ -153,14 +161,14 @@ void TMidiPlayer::SecWndProc(UINT, WPARAM, LPARAM)
     }
 }
 
+// Applied by the player while the timers are stopped (the reader's defaults,
+// a seek); while playing the timer applies what the song reaches.
 void TMidiPlayer::ApplyTempo(const TMidiEventRec& Event)
 {
-    // A tempo of 0 gives 0 beats per minute rather than a division by zero.
-    FTempo = Event.Value != 0 ? 60000000.0f / static_cast<float>(Event.Value) : 0.0f;
     const std::int32_t division = Control->Division.load(relaxed);
+    Control->UsPerQuarter.store(Event.Value, relaxed);
     Control->UsPerTick.store(division != 0 ? Event.Value / division : 0, relaxed);
-    if (OnTempoChange)
-        OnTempoChange(this, FTempo);
+    ReportTempo(Event.Value);
 }
 
 void TMidiPlayer::ApplyTimeSig(const TMidiEventRec& Event)
@@ -168,8 +176,24 @@ void TMidiPlayer::ApplyTimeSig(const TMidiEventRec& Event)
     Control->Numerator.store(Event.Data1, relaxed);
     Control->Denominator.store(Event.Data2, relaxed);
     Control->TimeSigTime.store(Event.Time, relaxed);
+    ReportTimeSig(Event.Data1, Event.Data2);
+}
+
+void TMidiPlayer::ReportTempo(std::int32_t UsPerQuarter)
+{
+    // A tempo of 0 gives 0 beats per minute rather than a division by zero.
+    FTempo = UsPerQuarter != 0 ? 60000000.0f / static_cast<float>(UsPerQuarter) : 0.0f;
+    FReportedTempo = UsPerQuarter;
+    if (OnTempoChange)
+        OnTempoChange(this, FTempo);
+}
+
+void TMidiPlayer::ReportTimeSig(int Numerator, int Denominator)
+{
+    FReportedNumerator = Numerator;
+    FReportedDenominator = Denominator;
     if (OnTimeChange)
-        OnTimeChange(this, Event.Data1, Event.Data2);
+        OnTimeChange(this, Numerator, Denominator);
 }
 
 void TMidiPlayer::ApplyKeySig(const TMidiEventRec& Event)

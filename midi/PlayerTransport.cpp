@@ -1,7 +1,7 @@
 // The player's transport: play, pause, stop, rewind and seek with the two
 // multimedia timers, the output and input devices, and sending messages.
 //
-// The position fields of the control record (Now, BeatCount, StartDelay and
+// The position fields of the control record (Now, NowCarry, BeatCount, StartDelay and
 // the play index) are written here only after StopTimers has killed the
 // timers, and the output handle in the record is cleared before the device
 // closes, so a callback that still runs finds no device.
@@ -92,6 +92,7 @@ void TMidiPlayer::Rewind()
     NewSongEpoch();
     Control->StartDelay.store(LeadInPeriods, relaxed);
     Control->Now.store(0, relaxed);
+    Control->NowCarry.store(0, relaxed);
     Control->BeatCount.store(0, relaxed);
     Events->PlayIndex.store(0, relaxed);
     FCurrentBar = 0;
@@ -186,6 +187,7 @@ void TMidiPlayer::SetPosition(int Value, bool ByTime)
     const std::int64_t span = std::int64_t(target) - Control->TimeSigTime.load(relaxed);
     Control->BeatCount.store(beatLen > 0 ? ClampToInt32(span / beatLen) : 0, relaxed);
     Control->Now.store(ClampToInt32(std::int64_t(target) * 10), relaxed);
+    Control->NowCarry.store(0, relaxed);
     FCurrentBar = TicksToBars(target);
     Events->PlayIndex.store(Events->IndexBefore(target), relaxed);
 

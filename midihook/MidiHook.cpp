@@ -124,18 +124,65 @@ bool IsFirstBeatOfBar(std::int64_t beatCount, std::int64_t numerator) {
     return ModOrZero(beatCount - 1, numerator) == 0;
 }
 
-// The position moves by one period's worth of tenths of ticks.
+// The position moves by one period of the song: 10 ms at the tempo scale.
+// A tenth of a tick at a tempo of T microseconds per quarter note takes T
+// units of time, a period gives 1000 x Division x TempoScale of them (96
+// tenths at 500,000 and Division 480, 192 at scale 200), and what a period
+// leaves over is carried into the next (NowCarry), so over a whole song
+// the position is exact. A tempo change that falls due in the period holds
+// from its own tick: the part of the period before it runs at the old
+// tempo, the rest at the new one. Without a tempo (0 or less) the position
+// stays.
 std::int64_t AdvancePosition(TMidiControl& ctl) {
     std::int64_t now = ctl.Now.load(kRelaxed);
+    std::int64_t tempo = ctl.UsPerQuarter.load(kRelaxed);
     const std::int64_t scale = ctl.TempoScale.load(kRelaxed);
-    if (scale == 0)
-        return now;
-    const std::int64_t scaledTickUs = std::int64_t(ctl.UsPerTick.load(kRelaxed)) * 100 / scale;
-    if (scaledTickUs == 0)
-        return now;
-    now = Clamp32(now + 100000 / scaledTickUs);
+    const std::int64_t division = ctl.Division.load(kRelaxed);
+    std::int64_t budget = std::max<std::int64_t>(ctl.NowCarry.load(kRelaxed), 0);
+    if (scale > 0)
+        budget += 1000 * division * scale;
+    if (const TMidiStream* events = ctl.Events) {
+        for (std::int32_t index = events->PlayIndex.load(kRelaxed);; ++index) {
+            const TMidiEventRec* event = events->EventAt(index);
+            if (!event)
+                break;
+            const std::int64_t at = std::int64_t(event->Time) * 10;
+            if (at > now) {
+                if (tempo <= 0 || at - now > budget / tempo)
+                    break; // not reached in this period
+                budget -= (at - now) * tempo;
+                now = at;
+            }
+            if (event->Status == ME_TEMPO)
+                tempo = event->Value;
+        }
+    }
+    if (tempo > 0) {
+        now += budget / tempo;
+        budget %= tempo;
+    } else {
+        budget = 0;
+    }
+    now = Clamp32(now);
     ctl.Now.store(static_cast<std::int32_t>(now), kRelaxed);
+    ctl.NowCarry.store(static_cast<std::int32_t>(budget), kRelaxed);
     return now;
+}
+
+// A tempo or time signature the song has reached, applied at once: the
+// next period runs with it, whenever the player hears of it.
+void ApplyTempo(TMidiControl& ctl, const TMidiEventRec& event) {
+    const std::int32_t division = ctl.Division.load(kRelaxed);
+    ctl.UsPerQuarter.store(event.Value, kRelaxed);
+    ctl.UsPerTick.store(division != 0 ? event.Value / division : 0, kRelaxed);
+}
+
+void ApplyTimeSig(TMidiControl& ctl, const TMidiEventRec& event) {
+    ctl.Numerator.store(event.Data1, kRelaxed);
+    ctl.Denominator.store(event.Data2, kRelaxed);
+    ctl.TimeSigTime.store(event.Time, kRelaxed);
+    // The beat at the signature's first tick counts as sounded.
+    ctl.BeatCount.store(1, kRelaxed);
 }
 
 // The end of a metronome click, and at most one new beat.
@@ -197,8 +244,14 @@ void PlayDueEvents(TMidiControl& ctl, HMIDIOUT out, WPARAM epochBits, std::int64
             switch (status) {
             case ME_LYRIC: Post(ctl.Wnd, MPM_SYBIL, epochBits, param); break;
             case ME_MARKER: Post(ctl.Wnd, MPM_MARKER, epochBits, param); break;
-            case ME_TEMPO: Post(ctl.Wnd, MPM_TEMPO, epochBits, param); break;
-            case ME_TIMESIG: Post(ctl.Wnd, MPM_TIMESIG, epochBits, param); break;
+            case ME_TEMPO:
+                ApplyTempo(ctl, *event);
+                Post(ctl.Wnd, MPM_TEMPO, epochBits, param);
+                break;
+            case ME_TIMESIG:
+                ApplyTimeSig(ctl, *event);
+                Post(ctl.Wnd, MPM_TIMESIG, epochBits, param);
+                break;
             case ME_KEYSIG: Post(ctl.Wnd, MPM_KEYSIG, epochBits, param); break;
             case 0xF0:
             case 0xF7: Post(ctl.Wnd, MPM_SYSEX, epochBits, param); break;

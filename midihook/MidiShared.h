@@ -163,14 +163,17 @@ public:
 // instance value of the MIDI input. Field order and widths as declared here;
 // handles have pointer width. Relaxed atomics everywhere two threads meet.
 //
-//   written by the UI thread, read by the callbacks: Out, UsPerTick,
-//     Numerator, Denominator, TempoScale, Volume, DrumChannel, Transpose,
-//     SynthFlag, MuteMSBBank, Division, DrumMap, EnableDrumMap, ProgMap,
-//     EnableProgMap, TimeSigTime, Metronome.., InputNotify, ChannelOn,
-//     SongEpoch
+//   written by the UI thread, read by the callbacks: Out, TempoScale,
+//     Volume, DrumChannel, Transpose, SynthFlag, MuteMSBBank, Division,
+//     DrumMap, EnableDrumMap, ProgMap, EnableProgMap, Metronome..,
+//     InputNotify, ChannelOn, SongEpoch
 //   written by the timer thread (and by the UI thread only while the timers
-//     are stopped): Now, BeatCount, StartDelay; BeatOffTime (timer only);
-//     BeatCount is also set to 1 by an applied time signature while playing
+//     are stopped): the position (Now, NowCarry, BeatCount, StartDelay) and
+//     the applied tempo and time signature (UsPerTick, UsPerQuarter,
+//     Numerator, Denominator, TimeSigTime), which the timer applies itself
+//     from the event list as it plays it, so no change of either waits for
+//     the user-interface thread or is lost with a message; BeatOffTime
+//     (timer only)
 struct TMidiControl {
     HWND Wnd = 0;                          // the player's message window
     std::atomic<HMIDIOUT> Out{0};          // open output, 0 = none
@@ -209,6 +212,14 @@ struct TMidiControl {
     // wParam (MpmWParam), and the player drops messages of an older epoch, so
     // a queued message never reaches a song it was not posted for.
     std::atomic<std::uint32_t> SongEpoch{0};
+    // Added for this platform: the applied tempo whole, in microseconds per
+    // quarter note (UsPerTick is it divided by Division), which times the
+    // position exactly; and what the last period left over of a tenth of a
+    // tick, in units of which a tenth of a tick at the tempo takes
+    // UsPerQuarter and a period gives 1000 x Division x TempoScale, carried
+    // into the next period so that the position never drifts.
+    std::atomic<std::int32_t> UsPerQuarter{0};
+    std::atomic<std::int32_t> NowCarry{0};
 };
 
 static_assert(sizeof(std::atomic<std::int32_t>) == 4);

@@ -495,6 +495,45 @@ TEST_F(Periods, MessagesOfAnEarlierSongAreDropped)
     player->Stop(false);
 }
 
+TEST_F(Periods, AFullMessageQueueLosesNoTempoChangeNorTheSongsEnd)
+{
+    // More markers at tick 0 than the queue holds, then a tempo change to
+    // twice the speed at tick 480; the periods run before anything is
+    // delivered.
+    BeginSong();
+    for (int i = 0; i < int(kPostedMessageCapacity) + 5000; ++i)
+        player->AddMarker(0, "m");
+    Add({Ev(480, ME_TEMPO, 0, 0, 250000), Ev(960, 0x90, 60, 100), Ev(1200, 0x80, 60, 0)});
+    player->LoadEvents(480);
+    OpenRecording();
+    PlayByHand();
+    SkipLeadIn();
+    ResetDroppedPostedMessages();
+    auto period = [this] { TimerEvent(0, 0, reinterpret_cast<DWORD_PTR>(&player->ControlRecord()), 0, 0); };
+    for (int i = 0; i < 50 + 25; ++i)
+        period();
+    EXPECT_GT(DroppedPostedMessages(), 5000u);
+    // 480 ticks at 96 tenths a period, then 25 periods at 192: tick 960,
+    // and its note has played.
+    EXPECT_EQ(player->ControlRecord().Now.load(), 9600);
+    EXPECT_EQ(player->ControlRecord().UsPerQuarter.load(), 250000);
+    EXPECT_EQ(RecordedShorts(), std::vector<DWORD>{Short(0x90, 60, 100)});
+
+    // Once the queue is drained, the once-a-second message shows the tempo
+    // whose message was lost, and the song's end stops the player.
+    while (ProcessPostedMessages() != 0) {
+    }
+    log.clear();
+    SecEvent(0, 0, static_cast<DWORD_PTR>(player->SecondWindow()), 0, 0);
+    ProcessPostedMessages();
+    EXPECT_FLOAT_EQ(player->Tempo(), 240.0f);
+    EXPECT_EQ(Only("Tempo"), std::vector<std::string>{"Tempo(240)"});
+    for (int i = 0; i < 100 && player->Playing(); ++i)
+        Tick();
+    EXPECT_FALSE(player->Playing());
+    EXPECT_EQ(Only("PlayChange"), std::vector<std::string>{"PlayChange(0,1)"});
+}
+
 TEST_F(Periods, InputIsReportedInEveryStateButOthersNeedASong)
 {
     const std::uint32_t epoch = player->ControlRecord().SongEpoch.load();

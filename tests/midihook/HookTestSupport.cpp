@@ -70,6 +70,7 @@ void InitControl(TMidiControl& ctl, TMidiStream& events) {
     ctl.Volume = 127;
     ctl.Transpose = 0;
     ctl.Division = 480;
+    ctl.UsPerQuarter = 500000;
     ctl.UsPerTick = 500000 / 480;
     ctl.Numerator = 4;
     ctl.Denominator = 4;

@@ -70,28 +70,77 @@ TEST_F(TimerEventTest, LeadInOf50PeriodsThenTheFirstEventsPlay) {
 }
 
 struct StepCase {
-    std::int32_t usPerTick;
+    const char* what;
+    std::int32_t usPerQuarter;
+    std::uint16_t division;
     std::int32_t tempoScale;
-    std::int32_t step; // tenths of ticks per period
+    int periods;
+    std::int32_t advance; // tenths of ticks over all the periods
 };
 
-TEST_F(TimerEventTest, PositionStepFollowsTempoAndScaleAndZeroDivisorsStopIt) {
+TEST_F(TimerEventTest, PositionFollowsTempoAndScaleExactlyAndZeroDivisorsStopIt) {
     const StepCase cases[] = {
-        {1041, 100, 96},  // 500,000 us per quarter at Division 480
-        {1041, 200, 192}, // twice as fast
-        {1041, 50, 48},
-        {0, 100, 0},      // no tempo applied yet
-        {1041, 0, 0},     // tempo scale 0
-        {1, 1000, 0},     // a scaled tick shorter than a microsecond
+        {"500,000 us at Division 480", 500000, 480, 100, 1, 96},
+        {"twice as fast", 500000, 480, 200, 1, 192},
+        {"half as fast", 500000, 480, 50, 1, 48},
+        // 9.6 tenths a period: a beat (96 ticks) takes exactly one second,
+        // not the 107 periods of 9 that a period's truncation would give.
+        {"60 beats a minute at Division 96", 1000000, 96, 100, 100, 960},
+        {"the scale carries as well", 1000000, 96, 150, 100, 1440},
+        // 15 seconds at 120 beats a minute and Division 384: 30 beats.
+        {"a 15-second song", 500000, 384, 100, 1500, 30 * 384 * 10},
+        {"no tempo applied yet", 0, 480, 100, 10, 0},
+        {"tempo scale 0", 500000, 480, 0, 10, 0},
+        {"Division 0", 500000, 0, 100, 10, 0},
     };
     for (const StepCase& c : cases) {
+        Fresh();
         ctl.Now = 1000;
-        ctl.UsPerTick = c.usPerTick;
+        ctl.Denominator = 0; // no beats
+        ctl.UsPerQuarter = c.usPerQuarter;
+        ctl.Division = c.division;
         ctl.TempoScale = c.tempoScale;
-        Tick();
-        EXPECT_EQ(ctl.Now.load(), 1000 + c.step)
-            << "UsPerTick " << c.usPerTick << ", TempoScale " << c.tempoScale;
+        Tick(c.periods);
+        EXPECT_EQ(ctl.Now.load(), 1000 + c.advance) << c.what;
     }
+}
+
+TEST_F(TimerEventTest, TheTimerAppliesTheSongsTempoAndTimeSignatureFromItsTickOn) {
+    // Division 96: 96 ticks at 500,000 us a quarter take 50 periods, the
+    // next 96 at 1,000,000 take 100 more. Nothing handles the posted
+    // messages: the timer applies both changes itself.
+    ctl.Division = 96;
+    ctl.UsPerTick = 500000 / 96;
+    events.Add(96, ME_TEMPO, 0, 0, 1000000);
+    events.Add(96, ME_TIMESIG, 3, 4, 0);
+    events.Add(1000, 0x90, 60, 100, 0);
+    Tick(50 + 100);
+    EXPECT_EQ(ctl.Now.load(), 2 * 96 * 10);
+    EXPECT_EQ(ctl.UsPerQuarter.load(), 1000000);
+    EXPECT_EQ(ctl.UsPerTick.load(), 1000000 / 96);
+    EXPECT_EQ(ctl.Numerator.load(), 3);
+    EXPECT_EQ(ctl.Denominator.load(), 4);
+    EXPECT_EQ(ctl.TimeSigTime.load(), 96);
+    // The beat at the signature's first tick counts as sounded; the next
+    // is due once the position passes 96 ticks more.
+    EXPECT_EQ(ctl.BeatCount.load(), 1);
+    Tick();
+    EXPECT_EQ(ctl.BeatCount.load(), 2);
+
+    // A tempo due inside a period holds from its own tick. At 19.2 tenths a
+    // period, tick 50 is reached 4% into period 27; the rest of that period
+    // runs at 250,000 us a quarter, 38.4 tenths a period.
+    Fresh();
+    ctl.Division = 96;
+    ctl.Denominator = 0;
+    events.Add(50, ME_TEMPO, 0, 0, 250000);
+    events.Add(1000, 0x90, 60, 100, 0);
+    Tick(26);
+    EXPECT_EQ(ctl.Now.load(), 499);
+    Tick();
+    EXPECT_EQ(ctl.Now.load(), 536); // 500 + 0.9583 x 38.4
+    Tick(10);
+    EXPECT_EQ(ctl.Now.load(), 920);
 }
 
 struct BeatLenCase {
@@ -175,7 +224,7 @@ TEST_F(TimerEventTest, OneBeatPerPeriodWhenSeveralAreDue) {
 
 struct ZeroCase {
     const char* field;
-    std::int32_t usPerTick, numerator, denominator;
+    std::int32_t usPerQuarter, numerator, denominator;
     std::uint16_t division;
     std::int32_t now;       // after 200 periods
     std::int32_t beatCount; // after 200 periods
@@ -183,15 +232,15 @@ struct ZeroCase {
 
 TEST_F(TimerEventTest, ZeroDivisorsNeverStopTheTimer) {
     const ZeroCase cases[] = {
-        {"UsPerTick", 0, 4, 4, 480, 0, 0},        // no position step, no beat due
-        {"Denominator", 1041, 4, 0, 480, 19200, 0}, // no beats
-        {"Numerator", 1041, 0, 4, 480, 19200, 4},   // beats at index 0
-        {"Division", 1041, 4, 4, 0, 19200, 200},    // a beat every period
+        {"tempo", 0, 4, 4, 480, 0, 0},               // no position step, no beat due
+        {"Denominator", 500000, 4, 0, 480, 19200, 0}, // no beats
+        {"Numerator", 500000, 0, 4, 480, 19200, 4},   // beats at index 0
+        {"Division", 500000, 4, 4, 0, 0, 0},          // no position step, no beat due
     };
     for (const ZeroCase& c : cases) {
         Fresh();
         events.Add(1, 0x90, 60, 100, 0);
-        ctl.UsPerTick = c.usPerTick;
+        ctl.UsPerQuarter = c.usPerQuarter;
         ctl.Numerator = c.numerator;
         ctl.Denominator = c.denominator;
         ctl.Division = c.division;
@@ -208,7 +257,7 @@ TEST_F(TimerEventTest, DueEventsPlayInListOrderAndMetaEventsArePostedWithTheirRe
     events.Add(0, 0x90, 64, 90, 0); // same tick: same period, list order
     events.Add(0, ME_LYRIC, 3, 0, 0);
     events.Add(0, ME_MARKER, 0, 0, 0);
-    events.Add(10, ME_TEMPO, 0, 0, 400000);
+    events.Add(10, ME_TEMPO, 0, 0, 500000); // the same tempo: the periods stay as they are
     events.Add(10, ME_TIMESIG, 3, 4, 0);
     events.Add(10, ME_KEYSIG, 0xFD, 0, 0);
     events.Add(20, 0xF0, 6, 0, 0);
@@ -238,7 +287,8 @@ TEST_F(TimerEventTest, DueEventsPlayInListOrderAndMetaEventsArePostedWithTheirRe
                                {MPM_TIMESIG, 5}, {MPM_KEYSIG, 6}, {MPM_SYSEX, 7},
                                {MPM_SYSEX, 8},   {MPM_SONGEND, -1}};
     std::vector<Posted> posted = Recorder::Instance().PostedList();
-    std::erase_if(posted, [](const Posted& p) { return p.msg == MPM_BEATOFF; });
+    // The signature at tick 10, applied by the timer, starts the beats.
+    std::erase_if(posted, [](const Posted& p) { return p.msg == MPM_BEATOFF || p.msg == MPM_BEAT; });
     ASSERT_EQ(posted.size(), std::size(expected));
     for (std::size_t i = 0; i < posted.size(); ++i) {
         EXPECT_EQ(posted[i].wnd, kWnd);
