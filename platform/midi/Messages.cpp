@@ -4,6 +4,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 
 #include "platform/core/Exceptions.h"
@@ -25,6 +26,11 @@ struct Cell {
     UINT msg;
     WPARAM wParam;
     LPARAM lParam;
+};
+
+struct Wakeup {
+    PostedMessageWakeup call;
+    void* context;
 };
 
 struct Queue {
@@ -100,8 +106,10 @@ struct Queue {
     alignas(64) std::atomic<std::uint64_t> dropped{0};
     // True when the next post must wake the event loop.
     alignas(64) std::atomic<bool> armed{true};
-    std::atomic<PostedMessageWakeup> wakeup{nullptr};
-    std::atomic<void*> wakeupContext{nullptr};
+    // The wake-up and its context, changed together as one pointer; and the
+    // posts inside a wake-up call, which a change waits for.
+    std::atomic<const Wakeup*> wakeup{nullptr};
+    std::atomic<int> waking{0};
 };
 
 Queue& TheQueue()
@@ -145,8 +153,12 @@ void Wake(Queue& q)
 {
     if (q.armed.load(std::memory_order_relaxed) &&
         q.armed.exchange(false, std::memory_order_acq_rel)) {
-        if (const PostedMessageWakeup wake = q.wakeup.load(std::memory_order_acquire))
-            wake(q.wakeupContext.load(std::memory_order_acquire));
+        // Counted before the wake-up is read: a change that swaps it out
+        // either is seen here first, or sees this call and waits for it.
+        q.waking.fetch_add(1, std::memory_order_seq_cst);
+        if (const Wakeup* w = q.wakeup.load(std::memory_order_seq_cst))
+            w->call(w->context);
+        q.waking.fetch_sub(1, std::memory_order_release);
     }
 }
 
@@ -256,8 +268,13 @@ void ResetDroppedPostedMessages()
 void SetPostedMessageWakeup(PostedMessageWakeup wakeup, void* context)
 {
     Queue& q = TheQueue();
-    q.wakeupContext.store(context, std::memory_order_release);
-    q.wakeup.store(wakeup, std::memory_order_release);
+    const Wakeup* next = wakeup ? new Wakeup{wakeup, context} : nullptr;
+    const Wakeup* previous = q.wakeup.exchange(next, std::memory_order_seq_cst);
+    // No call of the previous wake-up may run once this returns: its
+    // context may be gone then.
+    while (q.waking.load(std::memory_order_seq_cst) != 0)
+        std::this_thread::yield();
+    delete previous;
     // Posts made without a wake-up disarmed it; the installer wakes the new
     // loop itself for messages already queued.
     q.armed.store(true, std::memory_order_seq_cst);

@@ -78,7 +78,10 @@ void ResetDroppedPostedMessages();
 // (the Qt pump writes to an eventfd). The next wake-up is armed when
 // ProcessPostedMessages starts, and by installing a wake-up (whose installer
 // should then wake its loop once when PendingPostedMessages is not 0).
-// Install it once, before other threads post; nullptr removes it.
+// nullptr removes it. Installing and removing may happen while other
+// threads post: the function and its context change together, and when
+// the call returns no call of the previous wake-up is still running, so its
+// context may go. User-interface thread; never from inside a wake-up.
 using PostedMessageWakeup = void (*)(void* context);
 void SetPostedMessageWakeup(PostedMessageWakeup wakeup, void* context);
 

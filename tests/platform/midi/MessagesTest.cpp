@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -189,6 +190,51 @@ TEST(PostedMessages, OneWakeUpPerBurst)
     EXPECT_EQ(wakes.load(), 3);
     Drain();
     SetPostedMessageWakeup(nullptr, nullptr);
+    DeallocateHWnd(wnd);
+}
+
+TEST(PostedMessages, ChangingTheWakeUpWaitsForACallInProgressAndNoneFollows)
+{
+    // A wake-up that stays inside until released, as a slow one would.
+    struct Pump {
+        std::atomic<int> calls{0};
+        std::atomic<bool> inside{false};
+        std::atomic<bool> release{false};
+    };
+    static Pump pump;
+    Drain();
+    SetPostedMessageWakeup(
+        [](void* context) {
+            auto* p = static_cast<Pump*>(context);
+            ASSERT_EQ(p, &pump); // never without its context
+            p->calls.fetch_add(1);
+            p->inside = true;
+            while (!p->release)
+                std::this_thread::yield();
+            p->inside = false;
+        },
+        &pump);
+    HWND wnd = AllocateHWnd([](UINT, WPARAM, LPARAM) {});
+    ProcessPostedMessages(); // arms the wake-up
+    std::thread poster([&] { PostMessage(wnd, WM_USER, 0, 0); });
+    while (!pump.inside)
+        std::this_thread::yield();
+    std::atomic<bool> removed{false};
+    std::thread remover([&] {
+        SetPostedMessageWakeup(nullptr, nullptr);
+        removed = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(removed) << "the removal returned while the wake-up still ran";
+    pump.release = true;
+    remover.join();
+    poster.join();
+    EXPECT_FALSE(pump.inside);
+    // Removed: later posts call nothing.
+    Drain();
+    PostMessage(wnd, WM_USER, 0, 0);
+    EXPECT_EQ(pump.calls.load(), 1);
+    Drain();
     DeallocateHWnd(wnd);
 }
 
