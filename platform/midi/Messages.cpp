@@ -1,27 +1,20 @@
 #include "platform/midi/Messages.h"
 
-#include <array>
 #include <atomic>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
 
+#include "platform/core/BoundedQueue.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/MessageBox.h"
 
 namespace tcr {
 namespace {
 
-static_assert((kPostedMessageCapacity & (kPostedMessageCapacity - 1)) == 0,
-              "the queue capacity must be a power of two");
-
-// A bounded multi-producer queue of fixed cells (after D. Vyukov's bounded
-// queue): each cell's sequence number says whether it is free for the post
-// with ticket pos (seq == pos) or holds that post's message (seq == pos + 1).
-// No locks and no allocation on either side.
-struct Cell {
-    std::atomic<std::size_t> seq;
+// One posted message.
+struct Posted {
     HWND wnd;
     UINT msg;
     WPARAM wParam;
@@ -33,76 +26,9 @@ struct Wakeup {
     void* context;
 };
 
+// One ring shared by all windows.
 struct Queue {
-    static constexpr std::size_t kMask = kPostedMessageCapacity - 1;
-
-    Queue()
-    {
-        for (std::size_t i = 0; i < kPostedMessageCapacity; ++i)
-            cells[i].seq.store(i, std::memory_order_relaxed);
-    }
-
-    bool Push(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam)
-    {
-        std::size_t pos = tail.load(std::memory_order_relaxed);
-        Cell* cell;
-        for (;;) {
-            cell = &cells[pos & kMask];
-            const std::size_t seq = cell->seq.load(std::memory_order_acquire);
-            const auto diff = static_cast<std::intptr_t>(seq) - static_cast<std::intptr_t>(pos);
-            if (diff == 0) {
-                if (tail.compare_exchange_weak(pos, pos + 1, std::memory_order_relaxed))
-                    break;
-            } else if (diff < 0) {
-                return false; // full
-            } else {
-                pos = tail.load(std::memory_order_relaxed);
-            }
-        }
-        cell->wnd = wnd;
-        cell->msg = msg;
-        cell->wParam = wParam;
-        cell->lParam = lParam;
-        cell->seq.store(pos + 1, std::memory_order_release);
-        return true;
-    }
-
-    bool Pop(HWND& wnd, UINT& msg, WPARAM& wParam, LPARAM& lParam)
-    {
-        std::size_t pos = head.load(std::memory_order_relaxed);
-        Cell* cell;
-        for (;;) {
-            cell = &cells[pos & kMask];
-            const std::size_t seq = cell->seq.load(std::memory_order_acquire);
-            const auto diff =
-                static_cast<std::intptr_t>(seq) - static_cast<std::intptr_t>(pos + 1);
-            if (diff == 0) {
-                if (head.compare_exchange_weak(pos, pos + 1, std::memory_order_relaxed))
-                    break;
-            } else if (diff < 0) {
-                return false; // empty (or the next post is still being written)
-            } else {
-                pos = head.load(std::memory_order_relaxed);
-            }
-        }
-        wnd = cell->wnd;
-        msg = cell->msg;
-        wParam = cell->wParam;
-        lParam = cell->lParam;
-        cell->seq.store(pos + kMask + 1, std::memory_order_release);
-        return true;
-    }
-
-    std::size_t Size() const
-    {
-        const std::size_t t = tail.load(std::memory_order_acquire);
-        const std::size_t h = head.load(std::memory_order_acquire);
-        return t > h ? t - h : 0;
-    }
-
-    std::array<Cell, kPostedMessageCapacity> cells;
-    alignas(64) std::atomic<std::size_t> tail{0};
-    alignas(64) std::atomic<std::size_t> head{0};
+    BoundedQueue<Posted, kPostedMessageCapacity> messages;
     alignas(64) std::atomic<std::uint64_t> dropped{0};
     // True when the next post must wake the event loop.
     alignas(64) std::atomic<bool> armed{true};
@@ -198,7 +124,7 @@ bool PostMessage(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam)
     if (wnd == 0 || wnd > TheWindows().last.load(std::memory_order_acquire))
         return false;
     Queue& q = TheQueue();
-    if (!q.Push(wnd, msg, wParam, lParam)) {
+    if (!q.messages.Push({wnd, msg, wParam, lParam})) {
         q.dropped.fetch_add(1, std::memory_order_relaxed);
         return false;
     }
@@ -215,17 +141,15 @@ std::size_t ProcessPostedMessages(std::size_t maxCount)
     q.armed.store(true, std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_seq_cst);
 
-    std::size_t budget = q.Size();
+    std::size_t budget = q.messages.Size();
     if (budget > maxCount)
         budget = maxCount;
     std::size_t taken = 0;
     Windows& w = TheWindows();
-    HWND wnd;
-    UINT msg;
-    WPARAM wParam;
-    LPARAM lParam;
-    while (taken < budget && q.Pop(wnd, msg, wParam, lParam)) {
+    Posted posted;
+    while (taken < budget && q.messages.Pop(posted)) {
         ++taken;
+        const auto [wnd, msg, wParam, lParam] = posted;
         std::shared_ptr<MessageHandler> handler;
         {
             std::lock_guard guard(w.lock);
@@ -245,14 +169,14 @@ std::size_t ProcessPostedMessages(std::size_t maxCount)
     }
     // Messages left behind (the budget, or posts made meanwhile) need the
     // loop to come back.
-    if (q.Size() != 0)
+    if (q.messages.Size() != 0)
         Wake(q);
     return taken;
 }
 
 std::size_t PendingPostedMessages()
 {
-    return TheQueue().Size();
+    return TheQueue().messages.Size();
 }
 
 std::uint64_t DroppedPostedMessages()
