@@ -2,7 +2,8 @@
 //
 // One sequencer client, "Tunecrate95", opened on first use and kept for the
 // run. Each open output creates a port of ours connected to the chosen port
-// and writes to it with direct delivery; each open input creates a port
+// and writes to it with direct delivery, from a thread of its own
+// (SendQueue.h), so that no sender ever waits for the sequencer; each open input creates a port
 // connected from the chosen port. One reader thread (running while any
 // input is open) takes the client's incoming events and hands each to the
 // input whose port it arrived at. The client's handle is used under one
@@ -26,6 +27,7 @@
 #include "platform/core/SharedLibrary.h"
 #include "platform/midi/AlsaDecode.h"
 #include "platform/midi/DeviceImpl.h"
+#include "platform/midi/SendQueue.h"
 
 #ifndef TCR95_ALSA_SONAME
 #define TCR95_ALSA_SONAME "libasound.so.2"
@@ -165,6 +167,7 @@ int MessageLength(std::uint8_t status)
     }
 }
 
+// One output port. Only its send queue's thread calls it (QueueSends).
 class SeqOutput final : public OutDevice {
 public:
     SeqOutput(int port, snd_midi_event_t* encoder) : port_(port), encoder_(encoder) {}
@@ -222,11 +225,16 @@ private:
             snd_seq_ev_set_source(&ev, port_);
             snd_seq_ev_set_subs(&ev);
             snd_seq_ev_set_direct(&ev);
+            // A full output is retried for up to 20 ms; once a write has
+            // given up, the next ones try only once until one goes through,
+            // so that a receiver that stopped reading does not hold up the
+            // messages queued behind (and the close) for 20 ms each.
             int r = s.alsa->snd_seq_event_output_direct(s.handle, &ev);
-            for (int tries = 0; r == -EAGAIN && tries < 200; ++tries) {
+            for (int tries = 0; r == -EAGAIN && !stalled_ && tries < 200; ++tries) {
                 std::this_thread::sleep_for(std::chrono::microseconds(100));
                 r = s.alsa->snd_seq_event_output_direct(s.handle, &ev);
             }
+            stalled_ = r == -EAGAIN;
             if (r < 0)
                 return r == -EAGAIN ? MIDIERR_NOTREADY : MIDIERR_NODEVICE;
             snd_seq_ev_clear(&ev);
@@ -236,6 +244,7 @@ private:
 
     int port_;
     snd_midi_event_t* encoder_;
+    bool stalled_ = false; // the last write gave up on a full output
 };
 
 void ReadEvents(Seq& s)
@@ -341,35 +350,42 @@ void ListSeqInputs(std::vector<DeviceInfo>& devices)
     Ports(SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ, devices);
 }
 
-std::unique_ptr<OutDevice> OpenSeqOutput(const DeviceInfo& target, OutSink&, HMIDIOUT,
+std::unique_ptr<OutDevice> OpenSeqOutput(const DeviceInfo& target, OutSink& sink, HMIDIOUT,
                                          MMRESULT& error)
 {
-    Seq& s = TheSeq();
-    std::lock_guard guard(s.io);
-    if (!Ready(s)) {
-        error = MIDIERR_NOSEQUENCER;
-        return nullptr;
+    std::unique_ptr<OutDevice> output;
+    {
+        Seq& s = TheSeq();
+        std::lock_guard guard(s.io);
+        if (!Ready(s)) {
+            error = MIDIERR_NOSEQUENCER;
+            return nullptr;
+        }
+        const int port = s.alsa->snd_seq_create_simple_port(
+            s.handle, "Tunecrate95 Out", SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ,
+            SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+        if (port < 0) {
+            error = MMSYSERR_NOMEM;
+            return nullptr;
+        }
+        if (s.alsa->snd_seq_connect_to(s.handle, port, target.client, target.port) < 0) {
+            s.alsa->snd_seq_delete_simple_port(s.handle, port);
+            error = MIDIERR_NODEVICE;
+            return nullptr;
+        }
+        snd_midi_event_t* encoder = nullptr;
+        if (s.alsa->snd_midi_event_new(1024, &encoder) < 0) {
+            s.alsa->snd_seq_delete_simple_port(s.handle, port);
+            error = MMSYSERR_NOMEM;
+            return nullptr;
+        }
+        output = std::make_unique<SeqOutput>(port, encoder);
     }
-    const int port = s.alsa->snd_seq_create_simple_port(
-        s.handle, "Tunecrate95 Out", SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ,
-        SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
-    if (port < 0) {
-        error = MMSYSERR_NOMEM;
-        return nullptr;
-    }
-    if (s.alsa->snd_seq_connect_to(s.handle, port, target.client, target.port) < 0) {
-        s.alsa->snd_seq_delete_simple_port(s.handle, port);
-        error = MIDIERR_NODEVICE;
-        return nullptr;
-    }
-    snd_midi_event_t* encoder = nullptr;
-    if (s.alsa->snd_midi_event_new(1024, &encoder) < 0) {
-        s.alsa->snd_seq_delete_simple_port(s.handle, port);
-        error = MMSYSERR_NOMEM;
-        return nullptr;
-    }
-    error = MMSYSERR_NOERROR;
-    return std::make_unique<SeqOutput>(port, encoder);
+    // The writes take the client's lock and may wait for a full output to
+    // drain: they run on a thread of the output's own, never on the sender's.
+    output = QueueSends(std::move(output), sink);
+    error = output ? MMSYSERR_NOERROR : MMSYSERR_NOMEM;
+    return output;
 }
 
 std::unique_ptr<InDevice> OpenSeqInput(const DeviceInfo& source, InSink& sink, MMRESULT& error)

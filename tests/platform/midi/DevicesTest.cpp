@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <future>
+#include <mutex>
 #include <thread>
 #include <vector>
 
+#include "platform/midi/DeviceImpl.h"
 #include "platform/midi/Messages.h"
 #include "platform/midi/MidiDevices.h"
+#include "platform/midi/SendQueue.h"
 
 namespace tcr {
 namespace {
@@ -215,3 +221,147 @@ TEST_F(TestDevices, InjectedInputArrivesOnItsOwnThreadWhileStarted)
 
 } // namespace
 } // namespace tcr
+
+namespace tcr::mididev {
+namespace {
+
+// A device whose every write waits until the test opens its gate, as a
+// sequencer port does while the receiving client does not read; it is
+// wrapped as the sequencer's outputs are.
+struct Gate {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool open = false;
+    MMRESULT shortResult = MMSYSERR_NOERROR;
+    std::vector<DWORD> got; // what reached the device; 0 for a reset, 1 for a long message
+};
+Gate g_gate;
+
+class GatedDevice final : public OutDevice {
+public:
+    MMRESULT ShortMsg(DWORD msg) override { return Pass(msg); }
+    MMRESULT LongMsg(MIDIHDR*, bool& done) override
+    {
+        done = true;
+        return Pass(1);
+    }
+    MMRESULT Reset() override { return Pass(0); }
+
+private:
+    MMRESULT Pass(DWORD what)
+    {
+        std::unique_lock guard(g_gate.lock);
+        g_gate.changed.wait(guard, [] { return g_gate.open; });
+        g_gate.got.push_back(what);
+        return what > 1 ? g_gate.shortResult : MMSYSERR_NOERROR;
+    }
+};
+
+const DeviceKind kGatedKind = {
+    "gated",
+    [](std::vector<DeviceInfo>& devices) { devices.push_back({"Gated Output"}); },
+    nullptr,
+    [](const DeviceInfo&, OutSink& sink, HMIDIOUT, MMRESULT& error) {
+        auto device = QueueSends(std::make_unique<GatedDevice>(), sink);
+        error = device ? MMSYSERR_NOERROR : MMSYSERR_NOMEM;
+        return device;
+    },
+    nullptr,
+    nullptr,
+};
+
+void OpenGate(bool open)
+{
+    {
+        std::lock_guard guard(g_gate.lock);
+        g_gate.open = open;
+    }
+    g_gate.changed.notify_all();
+}
+
+class QueuedSends : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        UseDeviceKinds({&kGatedKind});
+        std::lock_guard guard(g_gate.lock);
+        g_gate.open = false;
+        g_gate.shortResult = MMSYSERR_NOERROR;
+        g_gate.got.clear();
+    }
+    void TearDown() override
+    {
+        OpenGate(true);
+        UseDeviceKinds({});
+    }
+    std::vector<DWORD> Got()
+    {
+        std::lock_guard guard(g_gate.lock);
+        return g_gate.got;
+    }
+};
+
+TEST_F(QueuedSends, ASenderNeverWaitsForTheDeviceAndEverythingArrivesInOrder)
+{
+    HMIDIOUT out = 0;
+    ASSERT_EQ(midiOutOpen(&out, 0, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+    std::vector<DWORD> sent;
+    for (DWORD i = 0; i < 100; ++i)
+        sent.push_back(0x90 | (i << 8) | (100u << 16));
+    // As the timer thread sends, with the device stuck.
+    auto sends = std::async(std::launch::async, [&] {
+        MMRESULT worst = MMSYSERR_NOERROR;
+        for (DWORD msg : sent)
+            if (const MMRESULT r = midiOutShortMsg(out, msg))
+                worst = r;
+        return worst;
+    });
+    ASSERT_EQ(sends.wait_for(std::chrono::seconds(10)), std::future_status::ready)
+        << "a send waited for the device";
+    EXPECT_EQ(sends.get(), MMSYSERR_NOERROR);
+    char bytes[] = {char(0xF0), 0x7E, 0x7F, 0x09, 0x01, char(0xF7)};
+    MIDIHDR hdr{};
+    hdr.lpData = bytes;
+    hdr.dwBufferLength = sizeof bytes;
+    ASSERT_EQ(midiOutPrepareHeader(out, &hdr, sizeof hdr), MMSYSERR_NOERROR);
+    ASSERT_EQ(midiOutLongMsg(out, &hdr, sizeof hdr), MMSYSERR_NOERROR);
+    EXPECT_EQ(hdr.dwFlags & MHDR_DONE, 0u) << "not played yet";
+    EXPECT_EQ(midiOutClose(out), MIDIERR_STILLPLAYING);
+
+    // The reset waits for all before it; then the header is back.
+    OpenGate(true);
+    EXPECT_EQ(midiOutReset(out), MMSYSERR_NOERROR);
+    std::vector<DWORD> want = sent;
+    want.push_back(1);
+    want.push_back(0);
+    EXPECT_EQ(Got(), want);
+    EXPECT_NE(hdr.dwFlags & MHDR_DONE, 0u);
+    EXPECT_EQ(midiOutUnprepareHeader(out, &hdr, sizeof hdr), MMSYSERR_NOERROR);
+    EXPECT_EQ(midiOutClose(out), MMSYSERR_NOERROR);
+}
+
+TEST_F(QueuedSends, AFullQueueAndAVanishedDeviceAreReportedToTheSender)
+{
+    HMIDIOUT out = 0;
+    ASSERT_EQ(midiOutOpen(&out, 0, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+    // The writer holds one message at the gate; the queue takes the rest up
+    // to its size.
+    int busy = 0;
+    for (std::size_t i = 0; i < kSendQueueCapacity + 10; ++i)
+        if (midiOutShortMsg(out, 0x90 | (60u << 8)) == MIDIERR_NOTREADY)
+            ++busy;
+    EXPECT_GE(busy, 9);
+    EXPECT_LE(busy, 10);
+    // The port goes away: the next sends hear of it.
+    {
+        std::lock_guard guard(g_gate.lock);
+        g_gate.shortResult = MIDIERR_NODEVICE;
+    }
+    OpenGate(true);
+    midiOutReset(out);
+    EXPECT_EQ(midiOutShortMsg(out, 0x80 | (60u << 8)), MIDIERR_NODEVICE);
+    EXPECT_EQ(midiOutClose(out), MMSYSERR_NOERROR);
+}
+
+} // namespace
+} // namespace tcr::mididev
