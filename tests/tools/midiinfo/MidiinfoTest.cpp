@@ -99,4 +99,26 @@ TEST_F(ReaderTest, MidiinfoExitCodes)
     ::unlink(path.c_str());
 }
 
+TEST_F(ReaderTest, MidiinfoReadsWithoutLoadingAnyAudioLibrary)
+{
+    path = PathFor("song.mid");
+    smf::WriteFile(path, OneTrack(smf::Track().NoteOn(0, 0, 60, 100).NoteOff(96, 0, 60)).Build());
+    // The dynamic loader lists every library it loads, dlopen included.
+    const char* bin = std::getenv("TCR95_BIN_DIR");
+    const std::string cmd =
+        "LD_DEBUG=files " + std::string(bin ? bin : ".") + "/midiinfo " + Quote(path) + " 2>&1 >/dev/null";
+    std::string loaded;
+    if (std::FILE* pipe = ::popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        std::size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0)
+            loaded.append(buf, n);
+        ::pclose(pipe);
+    }
+    ASSERT_NE(loaded.find("file=libc.so"), std::string::npos) << "no loader trace: " << loaded.substr(0, 300);
+    for (const char* audio : {"libfluidsynth", "libasound", "libpulse", "libjack", "libSDL2"})
+        EXPECT_EQ(loaded.find(std::string("file=") + audio), std::string::npos) << audio << " was loaded";
+    ::unlink(path.c_str());
+}
+
 } // namespace
