@@ -123,6 +123,12 @@ TMidiFile* TCatalogue::Add(std::unique_ptr<TMidiFile> record)
     return records_.back().get();
 }
 
+void TCatalogue::AddInFront(std::vector<std::unique_ptr<TMidiFile>> records)
+{
+    records_.insert(records_.begin(), std::make_move_iterator(records.begin()),
+                    std::make_move_iterator(records.end()));
+}
+
 void TCatalogue::Sort(int column)
 {
     SortRecords(records_, column);

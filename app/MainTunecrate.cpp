@@ -83,6 +83,7 @@ TMainTunecrate::TMainTunecrate(const QStringList& args, TAboutDlg* splash, QWidg
     // Long work run by a dialog turns this window's input off and on.
     SetMainInput({[this] { return FormEnabled(); }, [this](bool on) { SetFormEnabled(on); }});
     ConnectHelp();
+    ConnectScanCommands();
     // The form is defined disabled; the splash's closing enables it.
     SetFormEnabled(false);
     FormCreate();

@@ -40,6 +40,8 @@ class TIniFile;
 class FileListModel;
 class TAboutDlg;
 class TExpDlg;
+class TPropDlg;
+class TScanDlg;
 class TMidiPlayer;
 class TPlayerEvents;
 class TSongEvents;
@@ -240,6 +242,16 @@ public:
     void miAboutClick();
     // Help contexts and the Help menu's commands (MainHelp.cpp).
     void ConnectHelp();
+    // Folder scan and properties (MainScan.cpp).
+    void ConnectScanCommands();
+    void miScanClick();
+    void miSelScanClick();
+    void ScanDirectory(const std::string& dir);
+    void miPropertiesClick();
+    TScanDlg& ScanDlg();
+    TPropDlg& PropDlg();
+    // The properties dialog's reading player, which the drop handler shares.
+    TMidiPlayer& MidiInfo();
     // The about box: the splash while the program has one, else the holder's.
     TAboutDlg& AboutDlg();
     void FileListMouseDown();
@@ -369,6 +381,7 @@ private:
     // Every list that refers to records, registered with the catalogue.
     struct RecordLinks {
         TRecordLink findResults, fileList, currentSong, playlist;
+        TRecordLink scanLists; // the folder scan's Added, Skipped, Corrupt and Missing
     } links_;
 
     // The player panel's wiring and its state between events.

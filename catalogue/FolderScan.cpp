@@ -54,7 +54,19 @@ std::uint64_t TFolderScan::KeyHash(std::string_view path, std::string_view name)
     return Fnv(Fnv(PathHash(path), std::string_view("\0", 1)), name);
 }
 
-TFolderScan::TFolderScan(TMidiFileList& database) : database_(database) {}
+TFolderScan::TFolderScan(const TMidiFileList& database, TScanCommit commit)
+    : database_(database), commit_(std::move(commit))
+{
+}
+
+TFolderScan::TFolderScan(TMidiFileList& database)
+    : database_(database),
+      commit_([&database](std::vector<std::unique_ptr<TMidiFile>> made) {
+          database.insert(database.begin(), std::make_move_iterator(made.begin()),
+                          std::make_move_iterator(made.end()));
+      })
+{
+}
 
 TFolderScan::~TFolderScan() = default;
 
@@ -256,9 +268,12 @@ void TFolderScan::Commit()
 {
     if (made_.empty())
         return;
-    database_.insert(database_.begin(), std::make_move_iterator(made_.rbegin()),
-                     std::make_move_iterator(made_.rend()));
+    std::vector<std::unique_ptr<TMidiFile>> made;
+    made.reserve(made_.size());
+    for (auto it = made_.rbegin(); it != made_.rend(); ++it)
+        made.push_back(std::move(*it));
     made_.clear();
+    commit_(std::move(made));
 }
 
 void TFolderScan::ExtendSelectors(TMyStringList& artists, TMyStringList& makers, TMyStringList& directories) const

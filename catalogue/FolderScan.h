@@ -57,8 +57,16 @@ struct TScanOptions {
 // Worker readers for the read-ahead; none when the walk reads alone.
 using TSongReaderFactory = std::function<std::vector<std::unique_ptr<TSongReader>>()>;
 
+// Puts the records a walk made in front of all others in the catalogue, in
+// the order given (the last found first).
+using TScanCommit = std::function<void(std::vector<std::unique_ptr<TMidiFile>> made)>;
+
 class TFolderScan {
 public:
+    // The walk reads Database (and marks its records); the records it makes
+    // reach the catalogue through Commit.
+    TFolderScan(const TMidiFileList& database, TScanCommit commit);
+    // For a plain list that the walk may change itself.
     explicit TFolderScan(TMidiFileList& database);
     ~TFolderScan();
     TFolderScan(const TFolderScan&) = delete;
@@ -107,7 +115,8 @@ private:
     void NoteMissing();
     void Commit();
 
-    TMidiFileList& database_;
+    const TMidiFileList& database_;
+    TScanCommit commit_;
     TScanOptions options_;
     TSongReader* reader_ = nullptr;
     TScanProgress* progress_ = nullptr;
