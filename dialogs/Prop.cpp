@@ -14,6 +14,7 @@
 #include "platform/qt/QtText.h"
 #include "platform/qt/QtMeasure.h"
 
+#include <QEvent>
 #include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -122,6 +123,11 @@ TPropDlg::TPropDlg(TPropHost host, QWidget* parent)
     TrackGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TrackGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     TrackGrid->setShowGrid(true);
+    TrackGrid->setWordWrap(false);
+    TrackGrid->verticalHeader()->setDefaultSectionSize(TrackGrid->fontMetrics().height() + 4);
+    // The widths follow the grid's size, which the Details page has only
+    // once it is shown.
+    TrackGrid->viewport()->installEventFilter(this);
     auto* dg = new QGridLayout;
     dg->addWidget(Caption("Copyright:", Details), 0, 0);
     dg->addWidget(LabCopy, 0, 1);
@@ -208,9 +214,21 @@ void TPropDlg::showEvent(QShowEvent* e)
     Page->setCurrentWidget(General);
     CurIndex = Host.FocusedRow ? Host.FocusedRow() : 0;
     ClearDetails();
+    SetColumnWidths();
+    ShowInfo();
+}
+
+void TPropDlg::SetColumnWidths()
+{
     QtTableGrid grid(TrackGrid);
     SetGridColWidths(grid, {120, 50, 50});
-    ShowInfo();
+}
+
+bool TPropDlg::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == TrackGrid->viewport() && e->type() == QEvent::Resize)
+        SetColumnWidths();
+    return QDialog::eventFilter(o, e);
 }
 
 void TPropDlg::ShowInfo()
@@ -240,7 +258,9 @@ void TPropDlg::ShowInfo()
             TrackGrid->clearContents();
             TrackGrid->setRowCount(tracks);
             for (int i = 0; i < tracks; ++i) {
-                TrackGrid->setItem(i, 0, new QTableWidgetItem(QString::number(i + 1)));
+                auto* number = new QTableWidgetItem(QString::number(i + 1));
+                number->setBackground(palette().button()); // the fixed column
+                TrackGrid->setItem(i, 0, number);
                 if (i < names.Count())
                     TrackGrid->setItem(i, 1, new QTableWidgetItem(FromAnsi(names.Strings(i))));
                 if (i < instruments.Count())

@@ -78,8 +78,10 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    void SetColumnWidths();
     void ShowRecord(const TMidiFile& rec);
     void ClearDetails();
 };

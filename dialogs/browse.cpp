@@ -72,6 +72,13 @@ TBrowseDlg::TBrowseDlg(QWidget* parent)
         lbDirectory->hideColumn(c);
     lbDirectory->setHeaderHidden(true);
     lbDirectory->setMinimumSize(300, 220);
+    // The model reads folders as they are needed: bring the chosen one into
+    // view once its parents are there.
+    connect(model_, &QFileSystemModel::directoryLoaded, this, [this] {
+        const QModelIndex current = lbDirectory->currentIndex();
+        if (current.isValid())
+            lbDirectory->scrollTo(current, QAbstractItemView::PositionAtCenter);
+    });
     connect(lbDirectory->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
                 if (current.isValid()) {
@@ -153,6 +160,8 @@ bool TBrowseDlg::SetFolder(const QString& folder)
     edPath->setText(f);
     const QModelIndex index = model_->index(f);
     if (index.isValid()) {
+        for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
+            lbDirectory->expand(up);
         lbDirectory->setCurrentIndex(index);
         lbDirectory->expand(index);
         lbDirectory->scrollTo(index);
