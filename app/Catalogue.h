@@ -88,7 +88,8 @@ public:
 
     // Appends a record (folder scan, dropped files) and returns it.
     TMidiFile* Add(std::unique_ptr<TMidiFile> record);
-    // Puts records before all others, in the order given (a folder scan's).
+    // Puts records before all others, in the order given (a folder scan's,
+    // dropped files).
     void AddInFront(std::vector<std::unique_ptr<TMidiFile>> records);
     // Sorts by a file-list column (0 to 11); records that compare equal keep
     // their order. Nothing is freed.

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tcr {
 
@@ -74,8 +75,14 @@ std::unique_ptr<TMidiFile> TDropRun::Add(const std::string& fileName)
         rec->Init();
         rec->Name = ExtractFileName(fileName);
         rec->Path = ExcludeTrailingPathDelimiter(ExtractFilePath(fileName));
+        // The file must open for reading: a folder, a pipe or a file that
+        // cannot be read is no song to add.
+        const int fd = OpenRegularFile(fileName);
         struct stat st;
-        if (::stat(fileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        const bool readable = fd >= 0 && ::fstat(fd, &st) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        if (!readable) {
             host_.ReportInvalid(fileName);
             return nullptr;
         }

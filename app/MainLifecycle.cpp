@@ -242,13 +242,14 @@ void TMainTunecrate::DeclareSettings(TSettingsTable& t)
                                  std::pair{"ZipHistory", &ZipHistory}}) {
         t.Hand(
             S,
-            [section, list](const TIniFile& ini) {
+            [this, section, list](const TIniFile& ini) {
                 list->Clear();
                 for (int k = 0; k <= 4; ++k) {
                     const std::string v = ini.ReadString(section, std::to_string(k), "");
                     if (!v.empty())
                         list->Add(v);
                 }
+                RefreshHistoryMenu(*list);
             },
             [section, list](TIniFile& ini) {
                 ini.EraseSection(section);

@@ -550,9 +550,9 @@ void TMainTunecrate::BuildMenus()
     miAddToList = tagged(AddItem(FilePopup, "&Add to Playlist", QKeySequence(Qt::SHIFT | Qt::Key_Return)), 2);
     FilePopup->addSeparator();
     tagged(AddItem(FilePopup, "&Delete Reference", QKeySequence(Qt::Key_Delete)), 2);
-    tagged(AddItem(FilePopup, "&Explore Folder"), 1);
-    tagged(AddItem(FilePopup, "&Send To Sequencer"), 2);
-    tagged(AddItem(FilePopup, "Rena&me", QKeySequence(Qt::Key_F2)), 1);
+    miExploreFolder = tagged(AddItem(FilePopup, "&Explore Folder"), 1);
+    miExtSeq = tagged(AddItem(FilePopup, "&Send To Sequencer"), 1);
+    miRename = tagged(AddItem(FilePopup, "Rena&me", QKeySequence(Qt::Key_F2)), 1);
     FilePopup->addSeparator();
     auto history = [&](const char* title, const char* browse) {
         QMenu* m = FilePopup->addMenu(QString::fromLatin1(title));
@@ -569,7 +569,7 @@ void TMainTunecrate::BuildMenus()
     miMoveTo = history("&Move To", "&Browse...");
     miAddToZip = history("Add To &Zip", "&Browse/Create");
     FilePopup->addSeparator();
-    tagged(AddItem(FilePopup, "Delete &File"), 2);
+    miDeleteFile = tagged(AddItem(FilePopup, "Delete &File"), 2);
     FilePopup->addSeparator();
     tagged(AddItem(FilePopup, "P&roperties", QKeySequence(Qt::CTRL | Qt::Key_P)), 1);
     // The shortcuts work while the file list has the focus.
@@ -577,6 +577,7 @@ void TMainTunecrate::BuildMenus()
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         pnlFile->addAction(a);
     }
+    ConnectFileCommands();
 
     CustomPopup = new QMenu(this);
     CustomPopup->setObjectName("CustomPopup");
@@ -685,6 +686,8 @@ bool TMainTunecrate::eventFilter(QObject* o, QEvent* e)
         FileListMouseDown();
     if (e->type() == QEvent::Resize && o == FileListIcons->viewport() && FileListIcons->isVisible())
         FileModel->SetListColumns(FileListIcons);
+    if (o == SelList->viewport() && SelListDragEvent(e))
+        return true;
     return QMainWindow::eventFilter(o, e);
 }
 

@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 
 class QAction;
 class QComboBox;
@@ -32,6 +33,10 @@ class QScrollBar;
 class QTimer;
 class QToolButton;
 class QTreeView;
+class QUrl;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QWidget;
 
 namespace tcr {
@@ -50,6 +55,7 @@ class TSettingsTable;
 class TTimeSlider;
 class TDragPanel;
 class TSlidePanel;
+class TConfirmDlg;
 
 // The folder of the running program, with a trailing "/".
 extern QString ProgramDir;
@@ -193,6 +199,7 @@ public:
     QAction *miClear = nullptr, *miShowInFilelist = nullptr, *miOpenPL = nullptr, *miSavePL = nullptr;
     QWidget* Led[4] = {}; // the beat lights, Led1 to Led4
     QWidget* MediaGrip = nullptr; // sizes the small window in media-only mode
+    QAction *miExploreFolder = nullptr, *miExtSeq = nullptr, *miRename = nullptr, *miDeleteFile = nullptr;
 
     // --- lifecycle (start-up, close) -------------------------------------
     void FormCreate();
@@ -351,11 +358,50 @@ public:
     // after a load error (PartialLoad).
     bool LoadCurrentDatabase(QWidget* owner, QProgressBar* bar);
 
+    // --- the file manager (MainFiles.cpp, MainZip.cpp, MainDrop.cpp) -------
+    // The record of the file list's current row (else of its first
+    // selected row), and those of the selected rows, top down.
+    TMidiFile* CurrentRecord() const;
+    std::vector<TMidiFile*> SelectedRecords() const;
+    // Puts S first in History and shows the history in its submenu.
+    void AddToHistory(const std::string& s, TStringList& history);
+    void RefreshHistoryMenu(const TStringList& history);
+    bool CheckFile(const std::string& fileName, bool checkReadOnly);
+    // The current row's file to the full file name Dest.
+    void CopyFileTo(const std::string& dest);
+    // The current row's file to Dir + "/" + Name; its record follows.
+    void MoveFileTo(const std::string& dir, const std::string& name);
+    // The selected rows' files into TargetDir, or into Dir.
+    void CopySelected();
+    void MoveSelected(const std::string& dir);
+    void miCopyBrowseClick();
+    void miCopyClick(int tag);
+    void miMoveBrowseClick();
+    void miMoveClick(int tag);
+    // The selected rows dragged onto the selector list's entry Folder.
+    void SelListDragDrop(const std::string& folder);
+    void miDeleteFileClick();
+    void miRenameClick();
+    void ExploreFolder1Click();
+    void miExtSeqClick();
+    void ZipSelected(const std::string& zipName);
+    void miZipBrowseClick();
+    void miZipClick(int tag);
+    // Addresses dropped from the desktop at Pos (this window's coordinates).
+    void DropFiles(const QList<QUrl>& urls, const QPoint& pos);
+    // The player panel's part of a drop on it: the songs join the playlist
+    // and its first entry plays.
+    void PlayDroppedSongs(const RecordRefs& songs);
+    TConfirmDlg& ConfirmDlg();
+
 protected:
     void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
 
 private:
     void BuildForm();
@@ -377,6 +423,21 @@ private:
     void MoveInfoRow(int key);
     // The selector list shows the custom texts as they are now.
     void ShowCustomList();
+
+    // The file commands' menu items and drag targets wired to their handlers.
+    void ConnectFileCommands();
+    void RunSelected(bool move, const std::string& folder);
+    // Takes the records' rows out of the file list; the others keep their order.
+    void RemoveRows(const std::unordered_set<const TMidiFile*>& records);
+    // Drag events of the selector list's viewport; True when handled.
+    bool SelListDragEvent(QEvent* e);
+
+    // The file commands' own state.
+    struct FileCommandState {
+        QString saveDlgFolder;    // where the save dialog opened last
+        bool selListDrag = false; // rows are being dragged over the selector list
+        int selListSavedRow = -1; // its choice when the drag came in
+    } files_;
 
     // Every list that refers to records, registered with the catalogue.
     struct RecordLinks {

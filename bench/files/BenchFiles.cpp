@@ -5,13 +5,26 @@
 //          files (goal: at least 0.8x cp's throughput);
 //   zip    1,000 songs into a new archive with the zip run (merged log
 //          included), against `zip -9 -j` of the same files (goal: within
-//          1.2x of zip's time).
+//          1.2x of zip's time);
+//   drop   1,000 new songs dropped on the main window (a catalogue of
+//          100,000 records), until they are in the catalogue and the file
+//          list shows them (goal: under 1 s).
 // Each figure is the best of several runs. Run by hand: build/bin/bench_files
 // (BENCH_DIR picks the folder of the work files; default the temporary folder).
 #include "app/FileTransfer.h"
+#include "app/MainBlock.h"
+#include "app/MainTunecrate.h"
+#include "app/Resources.h"
 #include "app/ZipRun.h"
+#include "catalogue/Database.h"
 #include "catalogue/Export.h"
+#include "platform/core/MessageBox.h"
 #include "platform/core/Paths.h"
+#include "platform/midi/MidiDevices.h"
+#include "tests/support/SmfWriter.h"
+
+#include <QApplication>
+#include <QUrl>
 
 #include <chrono>
 #include <cstdio>
@@ -236,10 +249,69 @@ void CompareZip(const Files& f)
     std::printf("  time %.2fx of zip's (goal <= 1.2)  %s\n", ours / zip, ours / zip <= 1.2 ? "ok" : "ABOVE GOAL");
 }
 
+// A real little song for the reader: a tempo, some notes, the end.
+std::string DropSong(int seed)
+{
+    smf::File f;
+    f.format = 0;
+    smf::Track t;
+    t.Tempo(0, 500000 + seed).Meta(0, 0x03, "Song " + std::to_string(seed));
+    for (int i = 0; i < 200; ++i)
+        t.NoteOn(i ? 24 : 0, i % 16, 36 + (seed + i) % 48, 100).NoteOff(24, i % 16, 36 + (seed + i) % 48);
+    t.End();
+    f.tracks.push_back(t);
+    const smf::Bytes b = f.Build();
+    return std::string(b.begin(), b.end());
+}
+
+void MeasureDrop(const Files& f)
+{
+    const std::string dir = f.root + "/drop";
+    fs::create_directories(dir);
+    QList<QUrl> urls;
+    for (int i = 0; i < Songs; ++i) {
+        const std::string name = dir + "/dropped" + std::to_string(i) + ".mid";
+        std::ofstream(name, std::ios::binary) << DropSong(i);
+        urls << QUrl::fromLocalFile(QString::fromStdString(name));
+    }
+    TMidiFileList list;
+    for (int i = 0; i < 100000; ++i) {
+        auto r = std::make_unique<TMidiFile>();
+        r->Init();
+        r->Path = "/music/folder" + std::to_string(i % 3000);
+        r->Name = "song" + std::to_string(i) + ".mid";
+        r->Artist = "Artist " + std::to_string(i % 2000);
+        list.push_back(std::move(r));
+    }
+    const std::string db = f.root + "/large.dat";
+    SaveDatabase(db, list, '"', '\t');
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(f.root));
+    ProgramDir = QString::fromStdString(f.root + "/");
+
+    double best = 1e9;
+    for (int run = 0; run < 3; ++run) {
+        auto w = std::make_unique<TMainTunecrate>(QStringList{QString::fromStdString(db)}, nullptr);
+        w->show();
+        while (!w->FormEnabled())
+            QApplication::processEvents();
+        const auto t0 = std::chrono::steady_clock::now();
+        w->DropFiles(urls, QPoint(10, w->height() - 10));
+        QApplication::processEvents();
+        best = std::min(best, Seconds(t0));
+        if (w->Database.size() != 100000u + Songs)
+            std::printf("drop: %zu records after the drop\n", w->Database.size());
+        w->QuitNoSave = true;
+        w->close();
+    }
+    std::printf("drop %d songs onto a catalogue of 100,000:\n", Songs);
+    std::printf("  %7.3f s  (goal < 1 s)  %s\n", best, best < 1 ? "ok" : "ABOVE GOAL");
+}
+
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     Files files;
     if (files.root.empty()) {
         std::printf("cannot make the work folder\n");
@@ -247,5 +319,15 @@ int main()
     }
     CompareCopy(files);
     CompareZip(files);
+
+    TApplication app(argc, argv);
+    InitAppResources();
+    InitialiseApplication(app);
+    UseTestMidiDevices(true);
+    SetMessageBoxHandler([](const MessageBoxCall& c) {
+        std::fprintf(stderr, "%s: %s\n", c.caption.c_str(), c.text.c_str());
+        return IDOK;
+    });
+    MeasureDrop(files);
     return 0;
 }

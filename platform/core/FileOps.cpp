@@ -107,22 +107,6 @@ mode_t CreationMask()
     return mask;
 }
 
-// Renames without replacing an existing target.
-int RenameNoReplace(const char* from, const char* to)
-{
-    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return errno;
-    // The file system cannot refuse for us: a hard link fails on an
-    // existing name.
-    if (::link(from, to) == 0) {
-        ::unlink(from);
-        return 0;
-    }
-    return errno;
-}
-
 void SyncFolder(const std::string& folder)
 {
     TFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -191,8 +175,8 @@ public:
         }
         if (const int e = CloseNow())
             return e;
-        const int e = replace ? (::rename(temp_.c_str(), target.c_str()) == 0 ? 0 : errno)
-                              : RenameNoReplace(temp_.c_str(), target.c_str());
+        const bool renamed = replace ? ::rename(temp_.c_str(), target.c_str()) == 0 : RenameNoReplace(temp_, target);
+        const int e = renamed ? 0 : errno;
         if (e == 0)
             temp_.clear();
         return e;
@@ -302,7 +286,7 @@ TFileOpResult MoveFileReplacing(const std::string& source, const std::string& ta
     if (replace)
         error = ::rename(source.c_str(), target.c_str()) == 0 ? 0 : errno;
     else
-        error = RenameNoReplace(source.c_str(), target.c_str());
+        error = RenameNoReplace(source, target) ? 0 : errno;
     if (error != EXDEV)
         return error ? Fail(error) : TFileOpResult{};
 
