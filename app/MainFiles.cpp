@@ -50,7 +50,13 @@ public:
 
     int AskReplace(const std::string& name, bool singleFile) override
     {
-        return confirm_.Execute(FromPath(name), singleFile);
+        if (!progress_)
+            return confirm_.Execute(FromPath(name), singleFile);
+        // The progress window stays on top: the question must come above it.
+        confirm_.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        const int answer = confirm_.Execute(FromPath(name), singleFile);
+        confirm_.setWindowFlag(Qt::WindowStaysOnTopHint, false);
+        return answer;
     }
     bool AskGoOn(const std::string& text) override
     {
@@ -519,8 +525,10 @@ void TMainTunecrate::miRenameClick()
         return;
     TMidiFile* rec = CurrentRecord();
     TRenameDlg& dlg = Windows.Get<TRenameDlg>([this] { return std::make_unique<TRenameDlg>(this); });
-    if (dlg.Execute(*rec))
+    if (dlg.Execute(*rec)) {
         RefreshVisibleSelection();
+        UpdateStatus(); // the status line names the file
+    }
 }
 
 void TMainTunecrate::ExploreFolder1Click()

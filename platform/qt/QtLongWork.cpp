@@ -1,6 +1,6 @@
 #include "platform/qt/QtLongWork.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 
 namespace tcr {
 
@@ -22,6 +22,7 @@ TLongWork::TLongWork()
 {
     const TMainInput& input = MainInput();
     if (input.Enabled && input.SetEnabled && input.Enabled()) {
+        focus_ = QApplication::focusWidget();
         input.SetEnabled(false);
         reenable_ = true;
     }
@@ -30,8 +31,11 @@ TLongWork::TLongWork()
 TLongWork::~TLongWork()
 {
     const TMainInput& input = MainInput();
-    if (reenable_ && input.SetEnabled)
+    if (reenable_ && input.SetEnabled) {
         input.SetEnabled(true);
+        if (focus_ && focus_->isEnabled() && focus_->isVisible())
+            focus_->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 bool TLongWork::KeepGoing()

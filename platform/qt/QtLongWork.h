@@ -2,7 +2,9 @@
 // window takes no input, the pointer is the hourglass, KeepGoing processes
 // pending events (repaints, a click on a dialog's Cancel) and says whether
 // Cancel was pressed; everything is restored when it ends, also when it is
-// left by an exception. Scopes nest: only the outermost turns the input
+// left by an exception, the keyboard focus included (turning the input off
+// takes the focus away; without this it would come back to whichever
+// control is first in the window). Scopes nest: only the outermost turns the input
 // back on, and only when it was on before.
 //
 // The main window is above this layer: the program registers the switch
@@ -13,6 +15,8 @@
 #include "platform/core/Cursor.h"
 #include "platform/core/WorkProgress.h"
 
+#include <QPointer>
+#include <QWidget>
 #include <functional>
 
 namespace tcr {
@@ -42,6 +46,7 @@ public:
 
 private:
     THourglass hourglass_;
+    QPointer<QWidget> focus_; // the control that had the focus
     bool reenable_ = false;
     bool cancelled_ = false;
 };
