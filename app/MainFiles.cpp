@@ -309,41 +309,55 @@ void TMainTunecrate::RunSelected(bool move, const std::string& folder)
     }
 }
 
+std::optional<std::string> TMainTunecrate::AskTargetFile(const TMidiFile& rec, const char* title,
+                                                         const TStringList& history)
+{
+    FileDialogRequest r;
+    r.kind = FileDialogRequest::Save;
+    r.owner = this;
+    r.title = title;
+    // The dialog starts in the latest folder of the history, else where it
+    // was last.
+    if (history.Count() > 0)
+        files_.saveDlgFolder = FromPath(history[0]);
+    r.directory = files_.saveDlgFolder;
+    r.fileName = FromPath(rec.Name);
+    r.filter = LowerCase(ExtractFileExt(rec.Name)) == ".mid" ? "Midifile|*.mid" : "Karaoke File|*.kar";
+    r.overwritePrompt = true;
+    const std::optional<QString> chosen = RunFileDialog(r);
+    if (!chosen || chosen->isEmpty())
+        return std::nullopt;
+    const std::string dest = ToPath(*chosen);
+    files_.saveDlgFolder = FromPath(FolderOf(dest));
+    if (!SameExtension(rec, dest, this))
+        return std::nullopt;
+    return dest;
+}
+
+bool TMainTunecrate::AskTargetDir(const char* title, const TStringList& history)
+{
+    TargetDir = history.Count() > 0 ? history[0] : ProgramPath;
+    FileDialogRequest r;
+    r.kind = FileDialogRequest::Folder;
+    r.owner = this;
+    r.title = title;
+    r.directory = FromPath(TargetDir);
+    const std::optional<QString> chosen = RunFileDialog(r);
+    if (!chosen || chosen->isEmpty())
+        return false;
+    TargetDir = ExcludeTrailingPathDelimiter(ToPath(*chosen));
+    return true;
+}
+
 void TMainTunecrate::miCopyBrowseClick()
 {
-    const std::vector<TMidiFile*> records = SelectedRecords();
-    if (records.size() == 1) {
-        TMidiFile& rec = *CurrentRecord();
-        FileDialogRequest r;
-        r.kind = FileDialogRequest::Save;
-        r.owner = this;
-        r.title = "Copy Midifile To...";
-        if (CopyHistory.Count() > 0)
-            files_.saveDlgFolder = FromPath(CopyHistory[0]);
-        r.directory = files_.saveDlgFolder;
-        r.fileName = FromPath(rec.Name);
-        r.filter = LowerCase(ExtractFileExt(rec.Name)) == ".mid" ? "Midifile|*.mid" : "Karaoke File|*.kar";
-        r.overwritePrompt = true;
-        const std::optional<QString> chosen = RunFileDialog(r);
-        if (!chosen)
-            return;
-        const std::string dest = ToPath(*chosen);
-        files_.saveDlgFolder = FromPath(FolderOf(dest));
-        if (!SameExtension(rec, dest, this))
-            return;
-        AddToHistory(FolderOf(dest), CopyHistory);
-        CopyFileTo(dest);
-    } else if (records.size() > 1) {
-        TargetDir = CopyHistory.Count() > 0 ? CopyHistory[0] : ProgramPath;
-        FileDialogRequest r;
-        r.kind = FileDialogRequest::Folder;
-        r.owner = this;
-        r.title = "Copy Files...";
-        r.directory = FromPath(TargetDir);
-        const std::optional<QString> chosen = RunFileDialog(r);
-        if (!chosen || chosen->isEmpty())
-            return;
-        TargetDir = ExcludeTrailingPathDelimiter(ToPath(*chosen));
+    const std::size_t n = SelectedRecords().size();
+    if (n == 1) {
+        if (const auto dest = AskTargetFile(*CurrentRecord(), "Copy Midifile To...", CopyHistory)) {
+            AddToHistory(FolderOf(*dest), CopyHistory);
+            CopyFileTo(*dest);
+        }
+    } else if (n > 1 && AskTargetDir("Copy Files...", CopyHistory)) {
         AddToHistory(TargetDir, CopyHistory);
         CopySelected();
     }
@@ -351,39 +365,13 @@ void TMainTunecrate::miCopyBrowseClick()
 
 void TMainTunecrate::miMoveBrowseClick()
 {
-    const std::vector<TMidiFile*> records = SelectedRecords();
-    if (records.size() == 1) {
-        TMidiFile& rec = *CurrentRecord();
-        FileDialogRequest r;
-        r.kind = FileDialogRequest::Save;
-        r.owner = this;
-        r.title = "Move Midifile To...";
-        if (MoveHistory.Count() > 0)
-            files_.saveDlgFolder = FromPath(MoveHistory[0]);
-        r.directory = files_.saveDlgFolder;
-        r.fileName = FromPath(rec.Name);
-        r.filter = LowerCase(ExtractFileExt(rec.Name)) == ".mid" ? "Midifile|*.mid" : "Karaoke File|*.kar";
-        r.overwritePrompt = true;
-        const std::optional<QString> chosen = RunFileDialog(r);
-        if (!chosen)
-            return;
-        const std::string dest = ToPath(*chosen);
-        files_.saveDlgFolder = FromPath(FolderOf(dest));
-        if (!SameExtension(rec, dest, this))
-            return;
-        AddToHistory(FolderOf(dest), MoveHistory);
-        MoveFileTo(FolderOf(dest), ExtractFileName(dest));
-    } else if (records.size() > 1) {
-        TargetDir = MoveHistory.Count() > 0 ? MoveHistory[0] : ProgramPath;
-        FileDialogRequest r;
-        r.kind = FileDialogRequest::Folder;
-        r.owner = this;
-        r.title = "Select folder to move the selected files to...";
-        r.directory = FromPath(TargetDir);
-        const std::optional<QString> chosen = RunFileDialog(r);
-        if (!chosen || chosen->isEmpty())
-            return;
-        TargetDir = ExcludeTrailingPathDelimiter(ToPath(*chosen));
+    const std::size_t n = SelectedRecords().size();
+    if (n == 1) {
+        if (const auto dest = AskTargetFile(*CurrentRecord(), "Move Midifile To...", MoveHistory)) {
+            AddToHistory(FolderOf(*dest), MoveHistory);
+            MoveFileTo(FolderOf(*dest), ExtractFileName(*dest));
+        }
+    } else if (n > 1 && AskTargetDir("Select folder to move the selected files to...", MoveHistory)) {
         AddToHistory(TargetDir, MoveHistory);
         MoveSelected(TargetDir);
     }
