@@ -686,7 +686,7 @@ bool TMainTunecrate::eventFilter(QObject* o, QEvent* e)
         FileListMouseDown();
     if (e->type() == QEvent::Resize && o == FileListIcons->viewport() && FileListIcons->isVisible())
         FileModel->SetListColumns(FileListIcons);
-    if (o == SelList->viewport() && SelListDragEvent(e))
+    if (SelList && o == SelList->viewport() && SelListDragEvent(e))
         return true;
     return QMainWindow::eventFilter(o, e);
 }
