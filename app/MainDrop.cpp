@@ -9,7 +9,9 @@
 #include "app/Browser.h"
 #include "app/DropFiles.h"
 #include "app/MainTunecrate.h"
+#include "catalogue/Playlist.h"
 #include "controls/dragpan.h"
+#include "midi/Midiplay.h"
 #include "midi/SongReader.h"
 #include "platform/core/MessageBox.h"
 #include "platform/qt/QtText.h"
@@ -91,10 +93,15 @@ void TMainTunecrate::dropEvent(QDropEvent* e)
 
 void TMainTunecrate::PlayDroppedSongs(const RecordRefs& songs)
 {
-    // The player panel's entry point: appending to the playlist and
-    // starting its first entry belong to the playlist's owner, which
-    // takes this over when it joins.
-    (void)songs;
+    // Appended as they are: the playlist is neither emptied nor shuffled,
+    // and its first entry, which may be an older song, plays.
+    for (TMidiFile* rec : songs)
+        AddPlaylistEntry(Playlist, rec);
+    ShowPlaylist(0);
+    SelectEntry(0);
+    // A song that was playing has restarted with the load already.
+    if (PlayComboChange() && !Player->Playing())
+        StartSong();
 }
 
 void TMainTunecrate::DropFiles(const QList<QUrl>& urls, const QPoint& pos)

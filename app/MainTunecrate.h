@@ -389,8 +389,8 @@ public:
     void miZipClick(int tag);
     // Addresses dropped from the desktop at Pos (this window's coordinates).
     void DropFiles(const QList<QUrl>& urls, const QPoint& pos);
-    // The player panel's part of a drop on it: the songs join the playlist
-    // and its first entry plays.
+    // A drop on the player panel: the songs join the playlist and its first
+    // entry plays.
     void PlayDroppedSongs(const RecordRefs& songs);
     TConfirmDlg& ConfirmDlg();
 

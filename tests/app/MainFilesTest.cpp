@@ -311,5 +311,29 @@ TEST_F(MainFiles, DroppedFilesJoinTheCatalogueInFrontAndTheFindResultShowsThem)
     EXPECT_EQ(w->PlayCombo->count(), 0);
 }
 
+TEST_F(MainFiles, SongsDroppedOnThePlayerPanelJoinThePlaylistWhoseFirstEntryPlays)
+{
+    Select({"c.kar"});
+    w->AddSelectedToPlaylist(false);
+    ASSERT_EQ(w->PlayCombo->count(), 1);
+    TempDir dropped;
+    WriteAll(dropped / "new.mid", SongBytes(60));
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(dropped / "new.mid"))});
+    // Anywhere across the panel's height counts, also left of its controls.
+    const QPoint at(2, w->PnlMedia->mapTo(w.get(), QPoint(0, 0)).y() + w->PnlMedia->height() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.get(), &enter);
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.get(), &drop);
+    ASSERT_EQ(w->Playlist.Count(), 2);
+    EXPECT_EQ(w->Playlist.ObjectAs<TMidiFile>(0)->Name, "c.kar");
+    EXPECT_EQ(w->Playlist.ObjectAs<TMidiFile>(1)->Name, "new.mid");
+    EXPECT_EQ(w->PlayIndex(), 0);
+    EXPECT_EQ(w->CurrentSong, Record("c.kar"));
+    EXPECT_EQ(w->SelCombo->currentIndex(), skFindResult);
+    w->StopBtnClick();
+}
+
 } // namespace
 } // namespace tcr::test
