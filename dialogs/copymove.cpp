@@ -24,7 +24,7 @@ TCopyMoveDlg::TCopyMoveDlg(QWidget* parent) : QDialog(parent, ProgressFlags)
 
     Anim = new TAnimatedSymbol(this);
     Anim->setObjectName("Anim");
-    Anim->setFixedSize(272, 57);
+    Anim->setFixedSize(272, 60); // the copy and move clips are 60 high
     Label1 = new QLabel(this);
     Label1->setObjectName("Label1");
     Label2 = new QLabel(this);

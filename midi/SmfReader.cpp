@@ -12,6 +12,7 @@
 #include <cstring>
 #include <new>
 
+#include "midi/ChannelRun.h"
 #include "midi/Midiplay.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Paths.h"
@@ -325,50 +326,18 @@ void TMidiPlayer::ParseTracks()
             }
         }
 
-        // Fast path for the common case, runs of channel messages with delta
-        // times of up to four bytes well inside the image: read straight from
-        // memory. Anything else takes the general path below from the same
-        // position.
+        // Fast path for the common case (midi/ChannelRun.h); anything else
+        // takes the general path below from the same position.
         {
-            const std::uint8_t* const mem = s.Memory();
-            const std::uint64_t size = s.Size();
-            const std::uint64_t trackEnd = dataStart + dataLength;
             std::uint64_t pos = s.Position();
-            bool ended = false;
-            while (pos + 8 <= size) {
-                const std::uint8_t* p = mem + std::size_t(pos);
-                std::uint32_t delta = p[0] & 0x7F;
-                int n = 1;
-                std::uint8_t b = p[0];
-                while ((b & 0x80) && n < 4) {
-                    b = p[n++];
-                    delta = (delta << 7) | (b & 0x7F);
-                }
-                std::uint8_t status = p[n];
-                if ((b & 0x80) || status >= 0xF0 || (status < 0x80 && running == 0))
-                    break;
-                int k = n + 1;
-                if (status < 0x80) {
-                    status = running; // the byte is the first data byte
-                    k = n;
-                } else {
-                    running = status;
-                }
-                const std::uint8_t data1 = p[k++];
-                std::uint8_t data2 = 0;
-                if ((status & 0xE0) != 0xC0) // not $Cn or $Dn
-                    data2 = p[k++];
-                time += delta;
-                events.Add(std::int32_t(time), status, data1, data2, 0);
-                pos += std::uint64_t(k);
-                if (pos > trackEnd) {
-                    ended = true; // ran past its declared length
-                    break;
-                }
-            }
+            const bool ended = ReadChannelRun(
+                s.Memory(), s.Size(), dataStart + dataLength, pos, running, time,
+                [&events](std::uint32_t t, std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
+                    events.Add(std::int32_t(t), status, data1, data2, 0);
+                });
             s.SetPosition(pos);
             if (ended) {
-                goOn = false;
+                goOn = false; // ran past its declared length
                 continue;
             }
         }

@@ -7,6 +7,7 @@
 // together. A change to the reading rules there belongs here too.
 #include "midi/SongReader.h"
 
+#include "midi/ChannelRun.h"
 #include "midi/Maker.h"
 #include "midi/SmfReader.h"
 #include "MidiShared.h"
@@ -185,50 +186,21 @@ void TInfoPass::Run()
             }
         }
 
-        // Runs of channel messages well inside the image, straight from
-        // memory and with few branches (song data is irregular); anything
-        // else takes the general path from the same place.
+        // The fast path of runs of channel messages (midi/ChannelRun.h).
         {
-            const std::uint64_t trackEnd = dataStart + dataLength;
-            std::uint64_t pos = s_.pos;
             int count = count_;
             std::int32_t maxTime = maxTime_;
-            bool ended = false;
-            while (pos + 8 <= s_.size) {
-                const std::uint8_t* p = s_.data + pos;
-                std::uint32_t delta = p[0] & 0x7F;
-                int n = 1;
-                std::uint8_t b = p[0];
-                while ((b & 0x80) && n < 4) {
-                    b = p[n++];
-                    delta = (delta << 7) | (b & 0x7F);
-                }
-                std::uint8_t status = p[n];
-                if ((b & 0x80) || status >= 0xF0 || (status < 0x80 && running == 0))
-                    break;
-                int k = n + 1;
-                if (status < 0x80) {
-                    status = running;
-                    k = n;
-                } else {
-                    running = status;
-                }
-                k += (status & 0xE0) != 0xC0 ? 2 : 1;
-                time += delta;
-                if (++count > MidiMaxEvents) {
-                    count_ = count;
-                    throw EOutOfBuffers();
-                }
-                maxTime = std::max(maxTime, std::int32_t(time));
-                pos += std::uint64_t(k);
-                if (pos > trackEnd) {
-                    ended = true;
-                    break;
-                }
-            }
+            const bool ended = ReadChannelRun(
+                s_.data, s_.size, dataStart + dataLength, s_.pos, running, time,
+                [&](std::uint32_t t, std::uint8_t, std::uint8_t, std::uint8_t) {
+                    if (++count > MidiMaxEvents) {
+                        count_ = count;
+                        throw EOutOfBuffers();
+                    }
+                    maxTime = std::max(maxTime, std::int32_t(t));
+                });
             count_ = count;
             maxTime_ = maxTime;
-            s_.pos = pos;
             if (ended)
                 break;
         }

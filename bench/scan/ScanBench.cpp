@@ -2,7 +2,9 @@
 // a plain recursive walk that opens and reads every file into memory, in
 // the same run on a warm cache.
 //   bench_scan [files]     (default 10,000 files, 100 to a folder)
-// Prints, best of three runs each: the plain walk, the scan reading alone,
+// Prints, best of three runs each: the plain walk, a quick scan (the walk
+// and the records without reading), the scan through a player, the scan
+// reading alone,
 // the scan with its read-ahead, the rescan of the same tree (every file
 // skipped), and that rescan with a catalogue of 100,000 records, with
 // files per second and the ratio of each scan to the plain walk.
@@ -124,7 +126,8 @@ struct Result {
     std::size_t added = 0, skipped = 0, corrupt = 0;
 };
 
-template <class Reader = TSongInfoReader> Result Scan(TMidiFileList& db, const std::string& root, int threads)
+template <class Reader = TSongInfoReader>
+Result Scan(TMidiFileList& db, const std::string& root, int threads, bool quick = false)
 {
     TFolderScan scan(db);
     Reader reader;
@@ -137,7 +140,9 @@ template <class Reader = TSongInfoReader> Result Scan(TMidiFileList& db, const s
                 r.push_back(std::make_unique<Reader>());
             return r;
         };
-    scan.Run(root, TScanOptions{}, reader, workers, progress);
+    TScanOptions options;
+    options.Quick = quick;
+    scan.Run(root, options, reader, workers, progress);
     return {scan.Added.size(), scan.Skipped.size(), scan.Corrupt.size()};
 }
 
@@ -169,6 +174,11 @@ int main(int argc, char** argv)
     Print("plain walk reading every file", walk, files, 0);
 
     Result r;
+    const double quick = Best(3, [&] {
+        TMidiFileList db;
+        r = Scan(db, root, 0, true);
+    });
+    Print("quick scan (records made, no file read)", quick, files, walk);
     const double player = Best(3, [&] {
         TMidiFileList db;
         r = Scan<TPlayerReader>(db, root, 0);
