@@ -10,6 +10,7 @@
 #include "controls/SlidePan.h"
 #include "controls/Timeslid.h"
 #include "controls/dragpan.h"
+#include "dialogs/Mixer.h"
 #include "dialogs/about.h"
 #include "midi/Midiplay.h"
 #include "platform/core/DateTime.h"
@@ -199,7 +200,6 @@ void TMainTunecrate::DeclareSettings(TSettingsTable& t)
     // Defaults that depend on the screen and the window are taken when the
     // table is declared: at creation, at showing and at the close.
     constexpr int C = kReadAtCreation, S = kReadAtShowing, Never = TSettingsTable::Never;
-    const QRect screen = PrimaryScreen();
     const std::string& prog = ProgramPath;
 
     // The custom selector texts in file order; the section is erased before
@@ -344,9 +344,8 @@ void TMainTunecrate::DeclareSettings(TSettingsTable& t)
     t.Int(S, "Metronome", "Vol1", PlayerCfg.MetroVol, 127, 0, 127);
     t.Int(S, "Metronome", "Vol2", PlayerCfg.MetroVol2, 100, 0, 127);
     t.Int(S, "Metronome", "When", MetroWhen, 1, 0, 2);
-    // The mixer window's place, kept for it between runs.
-    t.Int(S, "Mixer", "Left", MixerLeft, (screen.width() - width()) / 2);
-    t.Int(S, "Mixer", "Top", MixerTop, screen.height() / 2);
+    // The mixer window's place, kept by the mixer.
+    t.Hand(S, [this](const TIniFile& ini) { MixerDlg().Load(ini); }, [this](TIniFile& ini) { MixerDlg().Save(ini); });
 }
 
 void TMainTunecrate::FormShow()

@@ -84,9 +84,14 @@ TMainTunecrate::TMainTunecrate(const QStringList& args, TAboutDlg* splash, QWidg
     SetMainInput({[this] { return FormEnabled(); }, [this](bool on) { SetFormEnabled(on); }});
     ConnectHelp();
     ConnectScanCommands();
+    ConnectMixer();
+    ConnectKaraoke();
     // The form is defined disabled; the splash's closing enables it.
     SetFormEnabled(false);
     FormCreate();
+    // The mixer and the karaoke window exist from the start, hidden.
+    MixerDlg();
+    LyricDlg();
 }
 
 TMainTunecrate::~TMainTunecrate()
@@ -605,9 +610,9 @@ void TMainTunecrate::BuildMenus()
 
     MutePopup = new QMenu(this);
     MutePopup->setObjectName("MutePopup");
-    AddItem(MutePopup, "Mute &Melody");
-    AddItem(MutePopup, "Mute &Drums");
-    AddItem(MutePopup, "Unmute &All");
+    miMuteMelody = AddItem(MutePopup, "Mute &Melody");
+    miMuteDrums = AddItem(MutePopup, "Mute &Drums");
+    miUnmuteAll = AddItem(MutePopup, "Unmute &All");
 
     ConnectEditCommands();
     ConnectExportCommands();

@@ -50,6 +50,8 @@ class TScanDlg;
 class TMidiPlayer;
 class TPlayerEvents;
 class TSongEvents;
+class TMixerDlg;
+class TLyricDlg;
 class TMidiDlg;
 class TSettingsTable;
 class TTimeSlider;
@@ -119,8 +121,6 @@ public:
     std::string TargetDir;
     bool SuppressZipErrors = false;
     TMidiFile* CurrentSong = nullptr;
-    // The mixer window's place, kept for it between runs.
-    int MixerLeft = 0, MixerTop = 0;
     // The duplicates dialog, the one sender that makes the find result
     // select its marked rows.
     QObject* DuplicatesDialog = nullptr;
@@ -182,6 +182,7 @@ public:
     QTimer* Timer = nullptr;
 
     QMenu *FilePopup = nullptr, *CustomPopup = nullptr, *PlayPopup = nullptr, *MutePopup = nullptr;
+    QAction *miMuteMelody = nullptr, *miMuteDrums = nullptr, *miUnmuteAll = nullptr; // MutePopup's
     QMenu *miCopyTo = nullptr, *miMoveTo = nullptr, *miAddToZip = nullptr;
     // Menu items by their names.
     QAction *miOpen = nullptr, *miSaveAs = nullptr, *miSave = nullptr, *miImport = nullptr,
@@ -266,6 +267,19 @@ public:
     const std::vector<TMidiFile*>& Rows() const;
     std::vector<int> SelectedRows() const;
     int SelKind() const;
+
+    // --- the mixer (MainMixer.cpp) and the karaoke window (MainKaraoke.cpp)
+    // Both are made hidden at start-up and kept for the whole run.
+    TMixerDlg& MixerDlg();
+    TLyricDlg& LyricDlg();
+    void miMixerClick();
+    void MixerDblClick();
+    void miMuteMelodyClick();
+    void miMuteDrumsClick();
+    void UnmuteAll1Click();
+    void miKaraokeClick();
+    void PlayerSybil(int pointer, int length);
+    void miSaveLyricsClick();
 
     // --- the player panel (MainPlayer.cpp) --------------------------------
     // The selected playlist entry: its index (-1 for none) and its record.
@@ -447,7 +461,13 @@ private:
     struct RecordLinks {
         TRecordLink findResults, fileList, currentSong, playlist;
         TRecordLink scanLists; // the folder scan's Added, Skipped, Corrupt and Missing
+        TRecordLink mixerTarget; // the record of the mixer's Store and Recall
     } links_;
+
+    // The mixer's and the karaoke window's wiring.
+    void ConnectMixer();
+    void ConnectKaraoke();
+    void FollowInMixer(TMixerDlg& mixer);
 
     // The player panel's wiring and its state between events.
     void ConnectPlayerPanel();

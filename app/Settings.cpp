@@ -9,4 +9,9 @@ std::string SettingsFileName()
     return ConfigFolder() + "tcr95.ini";
 }
 
+std::string KaraokeFileName()
+{
+    return ConfigFolder() + "karaoke.ini";
+}
+
 } // namespace tcr

@@ -10,5 +10,7 @@ namespace tcr {
 
 // "$XDG_CONFIG_HOME/tcr95.ini" (default "~/.config/tcr95.ini").
 std::string SettingsFileName();
+// The karaoke window's own settings beside it: "karaoke.ini".
+std::string KaraokeFileName();
 
 } // namespace tcr
