@@ -52,6 +52,9 @@ std::optional<TFontFace> RunFaceDialog(const TFontFace& initial, QWidget* owner)
     auto* fonts = new QFontDialog(initial.Font, &dlg);
     fonts->setWindowFlags(Qt::Widget);
     fonts->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
+    // Enter and Escape inside the font part answer for the whole dialog.
+    QObject::connect(fonts, &QDialog::accepted, &dlg, &QDialog::accept);
+    QObject::connect(fonts, &QDialog::rejected, &dlg, &QDialog::reject);
     QColor colour = initial.Color;
     auto* pick = new QPushButton("&Color...", &dlg);
     auto showColour = [&] {
@@ -178,8 +181,10 @@ void TLyricDlg::ApplyLook(const TKaraokeLook& look)
     setWindowFlag(Qt::WindowStaysOnTopHint, look.StayOnTop);
     setWindowTitle(QStringLiteral("Tunecrate V" TCR95_VERSION " - Karaoke Window"));
     AutoPopup1->setChecked(Host.AutoPopup ? *Host.AutoPopup : true);
+    // Left and Top place the window's frame, Width and Height its inside.
     const TPlace place = ClampToArea({look.Left, look.Top, look.Width, look.Height}, WorkArea(this));
-    setGeometry(place.Left, place.Top, place.Width, place.Height);
+    resize(place.Width, place.Height);
+    move(place.Left, place.Top);
     if (look.Maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
     SetBackColor(FromBgr(look.BackColor));
@@ -202,11 +207,10 @@ TKaraokeLook TLyricDlg::Look() const
     look.StayOnTop = miOnTop->isChecked();
     look.Maximized = isMaximized();
     if (!isMaximized() && !isMinimized()) {
-        const QRect g = geometry();
-        look.Left = g.left();
-        look.Top = g.top();
-        look.Width = g.width();
-        look.Height = g.height();
+        look.Left = pos().x();
+        look.Top = pos().y();
+        look.Width = width();
+        look.Height = height();
     }
     look.BackColor = ToBgr(BackColor());
     const QFont f = Bevel1->font();

@@ -170,20 +170,26 @@ void TMixerDlg::BuildForm()
     PnlMaster = new QFrame(this);
     PnlMaster->setObjectName("PnlMaster");
     PnlMaster->setGeometry(407, 9, 81, 166);
-    Volume = MasterBar(PnlMaster, "Volume", "Master Volume", kVolumeBarMin, kVolumeBarMax, 0, 2, 16, 6);
+    // Three columns of 27 pixels, each a bar under its value.
+    constexpr int kColumn = 27;
+    Volume = MasterBar(PnlMaster, "Volume", "Master Volume", kVolumeBarMin, kVolumeBarMax, 0, 2, 16, 5);
     ScrollTempo = MasterBar(PnlMaster, "ScrollTempo", "Scale Tempo", kTempoBarMin, kTempoBarMax, kTempoBarDefault,
-                            5, 20, 32);
-    ScrollTrans =
-        MasterBar(PnlMaster, "ScrollTrans", "Transpose Song", kTransposeBarMin, kTransposeBarMax, 0, 1, 7, 58);
-    VolLab = SmallLabel(PnlMaster, "127", 0, 4, 29);
-    LabTempo = SmallLabel(PnlMaster, "100%", 25, 4, 31);
-    LabTrans = SmallLabel(PnlMaster, "+00", 52, 4, 29);
+                            5, 20, 5 + kColumn);
+    ScrollTrans = MasterBar(PnlMaster, "ScrollTrans", "Transpose Song", kTransposeBarMin, kTransposeBarMax, 0, 1, 7,
+                            5 + 2 * kColumn);
+    QFont value = font();
+    value.setPixelSize(9);
+    VolLab = SmallLabel(PnlMaster, "127", 0, 6, kColumn);
+    LabTempo = SmallLabel(PnlMaster, "100%", kColumn, 6, kColumn);
+    LabTrans = SmallLabel(PnlMaster, "+00", 2 * kColumn, 6, kColumn);
+    for (QLabel* l : {VolLab, LabTempo, LabTrans})
+        l->setFont(value);
     VolLab->setObjectName("VolLab");
     LabTempo->setObjectName("LabTempo");
     LabTrans->setObjectName("LabTrans");
-    SmallLabel(this, "M", 407 + 6 - 6, 178, 29);
-    SmallLabel(this, "T", 407 + 32 - 6, 178, 29);
-    SmallLabel(this, "P", 407 + 58 - 6, 178, 29);
+    SmallLabel(this, "M", 407, 178, kColumn);
+    SmallLabel(this, "T", 407 + kColumn, 178, kColumn);
+    SmallLabel(this, "P", 407 + 2 * kColumn, 178, kColumn);
 
     // Volume and transposition are applied when the user's scroll action
     // ends (a click on the bar, a key, the end of a drag); the tempo at
