@@ -12,6 +12,15 @@
 //                       without a pause all the while
 //   BM_Tcr95UiThread    tcr95 as a user runs it: ui_cpu_pct is the time of
 //                       the user-interface thread per second of playback
+//                       (the mixer and the karaoke window closed)
+//   BM_Tcr95MixerKaraoke  the same with the mixer and the karaoke window
+//                       open: ui_cpu_pct as above (ui_ms_per_s: milliseconds
+//                       a second), and syllable_*_ms, how
+//                       long after its due time each syllable's line was
+//                       repainted (due: the tempo map's time on the timer's
+//                       grid; repainted: the karaoke line's paint done), and
+//                       sent_to_paint_*_ms, the same from the moment the
+//                       timer thread sent the syllable's own beat
 // Reported as in bench_playback: jitter_* (each 10 ms period against its grid
 // point) and late_* (each message against the start of the period in which
 // the tempo map says it is due), median and p99, in microseconds.
@@ -25,8 +34,11 @@
 // length (default 20 s).
 #include "app/MainBlock.h"
 #include "app/MainTunecrate.h"
+#include "app/PlayerEvents.h"
 #include "app/Resources.h"
 #include "catalogue/Database.h"
+#include "controls/clrlabel.h"
+#include "dialogs/Lyric.h"
 #include "midi/Midiplay.h"
 #include "platform/core/MessageBox.h"
 #include "platform/midi/MidiDevices.h"
@@ -103,8 +115,11 @@ void WriteDenseSong(const std::string& file, double seconds)
         if (s == segments / 2)
             evs.push_back({tick, {0xFF, 0x58, 4, 3, 2, 24, 8}});
         const std::uint32_t segTicks = std::uint32_t(3e6 * kDivision / us);
-        for (std::uint32_t t = 0; t < segTicks; t += kDivision)
-            evs.push_back({tick + t, meta(0x05, "la ")});
+        // One syllable a beat, eight to a line, each with a hi-hat.
+        for (std::uint32_t t = 0, n = 0; t < segTicks; t += kDivision, ++n) {
+            evs.push_back({tick + t, meta(0x05, n % 8 == 7 ? "la\r" : "la ")});
+            evs.push_back({tick + t, {0x99, 42, 80}});
+        }
         evs.push_back({tick, meta(0x06, "Marker " + std::to_string(s))});
         for (int i = 0; i < perSegment; ++i) {
             const std::uint32_t t = tick + std::uint32_t(std::int64_t(i) * segTicks / perSegment) + next() % 3;
@@ -218,9 +233,17 @@ Song& Dense()
     return s;
 }
 
+// What a measured playback leaves for a closer look: when song time 0 was
+// due on the timer's grid, and when the timer thread sent each channel
+// event of the song, in play order (nanoseconds of the monotonic clock).
+struct Played {
+    Nanos songStart = 0;
+    std::vector<Nanos> sent;
+};
+
 // Timing of one playback on the player, started by start(); the event loop
 // runs until the song ends.
-void Measure(benchmark::State& state, TMidiPlayer& player, const std::function<void()>& start, bool uiCpu)
+Played Measure(benchmark::State& state, TMidiPlayer& player, const std::function<void()>& start, bool uiCpu)
 {
     Periods periods;
     periods.at.assign(std::size_t(SongSeconds() * 100) + 3000, 0);
@@ -273,6 +296,7 @@ void Measure(benchmark::State& state, TMidiPlayer& player, const std::function<v
     state.counters["late_p99_us"] = Percentile(late, 99);
     if (uiCpu && cpu0 >= 0 && cpu1 >= 0)
         state.counters["ui_cpu_pct"] = 100.0 * double(cpu1 - cpu0) / double(t1 - t0);
+    return {origin + leadIn * kPeriodNs, std::move(sent)};
 }
 
 void BM_BarePlayer(benchmark::State& state)
@@ -301,6 +325,7 @@ void PlayInTcr95(benchmark::State& state, bool busy)
         while (!w->FormEnabled())
             QApplication::processEvents();
         w->resize(800, 500);
+        w->KaraokeAutoPopup = false; // the song's syllables leave the karaoke window closed
         // Busy: the whole window repaints again and again, as fast as it can.
         QTimer repaint;
         repaint.setInterval(0);
@@ -315,6 +340,88 @@ void PlayInTcr95(benchmark::State& state, bool busy)
             },
             !busy);
         repaint.stop();
+        w->QuitNoSave = true;
+        w->close();
+    }
+    UseTestMidiDevices(false);
+}
+
+// Notes when the karaoke line's paints are done.
+class PaintTimes : public QObject {
+public:
+    std::vector<Nanos> done;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() != QEvent::Paint)
+            return false;
+        o->event(e); // the paint itself, then its time
+        done.push_back(NowNs());
+        return true;
+    }
+};
+
+void BM_Tcr95MixerKaraoke(benchmark::State& state)
+{
+    UseTestMidiDevices(true);
+    for (auto _ : state) {
+        auto w = std::make_unique<TMainTunecrate>(QStringList{QString::fromStdString(Dense().database)}, nullptr);
+        w->show();
+        while (!w->FormEnabled())
+            QApplication::processEvents();
+        w->resize(800, 500);
+        w->miMixer->trigger();
+        w->miKaraoke->trigger();
+        PaintTimes paints;
+        w->LyricDlg().Label1->installEventFilter(&paints);
+        // The paint that follows a syllable's arrival shows it.
+        std::vector<std::size_t> paintsBefore; // per syllable: paints done when it arrived
+        QObject::connect(w->PlayerEvents.get(), &TPlayerEvents::Sybil, w.get(),
+                         [&] { paintsBefore.push_back(paints.done.size()); });
+        const Played played = Measure(
+            state, *w->Player,
+            [&] {
+                w->FileList->selectAll();
+                w->miPlay->trigger();
+            },
+            true);
+        // Each syllable: its song time, and the channel event after it in
+        // play order, its hi-hat, which the timer sends in the same period.
+        struct Syllable {
+            double dueUs;
+            std::size_t beat;
+        };
+        std::vector<Syllable> syllables;
+        const TMidiStream& list = w->Player->EventList();
+        std::size_t channelEvents = 0;
+        for (int i = 0; i < list.Count; ++i) {
+            const TMidiEventRec* e = list.EventAt(i);
+            if (e->Status == ME_LYRIC)
+                syllables.push_back({double(w->Player->TicksToMicroseconds64(e->Time)), channelEvents});
+            else if (e->Status >= 0x80 && e->Status <= 0xEF)
+                ++channelEvents;
+        }
+        std::vector<double> fromDue, fromSent;
+        const std::size_t n = std::min(syllables.size(), paintsBefore.size());
+        for (std::size_t k = 0; k < n; ++k) {
+            if (paintsBefore[k] >= paints.done.size())
+                continue;
+            const Nanos painted = paints.done[paintsBefore[k]];
+            fromDue.push_back(double(painted - played.songStart - Nanos(syllables[k].dueUs * 1e3)) / 1e6);
+            if (syllables[k].beat < played.sent.size())
+                fromSent.push_back(double(painted - played.sent[syllables[k].beat]) / 1e6);
+        }
+        state.counters["syllables"] = double(n);
+        state.counters["syllables_painted"] = double(fromDue.size());
+        state.counters["syllable_p50_ms"] = Percentile(fromDue, 50);
+        state.counters["syllable_p99_ms"] = Percentile(fromDue, 99);
+        state.counters["syllable_max_ms"] = Percentile(fromDue, 100);
+        state.counters["sent_to_paint_p50_ms"] = Percentile(fromSent, 50);
+        state.counters["sent_to_paint_p99_ms"] = Percentile(fromSent, 99);
+        state.counters["sent_to_paint_max_ms"] = Percentile(fromSent, 100);
+        state.counters["ui_ms_per_s"] = state.counters["ui_cpu_pct"] * 10.0;
+        w->LyricDlg().Label1->removeEventFilter(&paints);
         w->QuitNoSave = true;
         w->close();
     }
@@ -358,6 +465,7 @@ void BM_Tcr95IdleWithSynth(benchmark::State& state)
 BENCHMARK(BM_BarePlayer)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Tcr95Busy)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Tcr95UiThread)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Tcr95MixerKaraoke)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Tcr95IdleWithSynth)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
