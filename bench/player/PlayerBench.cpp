@@ -316,15 +316,30 @@ void BM_BarePlayer(benchmark::State& state)
     UseTestMidiDevices(false);
 }
 
+// tcr95 on the dense song's catalogue, shown and ready.
+std::unique_ptr<TMainTunecrate> OpenTcr95()
+{
+    auto w = std::make_unique<TMainTunecrate>(QStringList{QString::fromStdString(Dense().database)}, nullptr);
+    w->show();
+    while (!w->FormEnabled())
+        QApplication::processEvents();
+    w->resize(800, 500);
+    return w;
+}
+
+// The median, p99 and largest of the values, as name_p50 ... name_max.
+void ReportSpread(benchmark::State& state, const std::string& name, const std::vector<double>& v)
+{
+    state.counters[name + "_p50_ms"] = Percentile(v, 50);
+    state.counters[name + "_p99_ms"] = Percentile(v, 99);
+    state.counters[name + "_max_ms"] = Percentile(v, 100);
+}
+
 void PlayInTcr95(benchmark::State& state, bool busy)
 {
     UseTestMidiDevices(true);
     for (auto _ : state) {
-        auto w = std::make_unique<TMainTunecrate>(QStringList{QString::fromStdString(Dense().database)}, nullptr);
-        w->show();
-        while (!w->FormEnabled())
-            QApplication::processEvents();
-        w->resize(800, 500);
+        auto w = OpenTcr95();
         w->KaraokeAutoPopup = false; // the song's syllables leave the karaoke window closed
         // Busy: the whole window repaints again and again, as fast as it can.
         QTimer repaint;
@@ -366,11 +381,7 @@ void BM_Tcr95MixerKaraoke(benchmark::State& state)
 {
     UseTestMidiDevices(true);
     for (auto _ : state) {
-        auto w = std::make_unique<TMainTunecrate>(QStringList{QString::fromStdString(Dense().database)}, nullptr);
-        w->show();
-        while (!w->FormEnabled())
-            QApplication::processEvents();
-        w->resize(800, 500);
+        auto w = OpenTcr95();
         w->miMixer->trigger();
         w->miKaraoke->trigger();
         PaintTimes paints;
@@ -414,12 +425,8 @@ void BM_Tcr95MixerKaraoke(benchmark::State& state)
         }
         state.counters["syllables"] = double(n);
         state.counters["syllables_painted"] = double(fromDue.size());
-        state.counters["syllable_p50_ms"] = Percentile(fromDue, 50);
-        state.counters["syllable_p99_ms"] = Percentile(fromDue, 99);
-        state.counters["syllable_max_ms"] = Percentile(fromDue, 100);
-        state.counters["sent_to_paint_p50_ms"] = Percentile(fromSent, 50);
-        state.counters["sent_to_paint_p99_ms"] = Percentile(fromSent, 99);
-        state.counters["sent_to_paint_max_ms"] = Percentile(fromSent, 100);
+        ReportSpread(state, "syllable", fromDue);
+        ReportSpread(state, "sent_to_paint", fromSent);
         state.counters["ui_ms_per_s"] = state.counters["ui_cpu_pct"] * 10.0;
         w->LyricDlg().Label1->removeEventFilter(&paints);
         w->QuitNoSave = true;
