@@ -10,6 +10,7 @@
 #include "app/FileTransfer.h"
 #include "app/MainTunecrate.h"
 #include "controls/AniSymbl.h"
+#include "dialogs/browse.h"
 #include "dialogs/confirm.h"
 #include "dialogs/copymove.h"
 #include "dialogs/rename.h"
@@ -334,18 +335,16 @@ std::optional<std::string> TMainTunecrate::AskTargetFile(const TMidiFile& rec, c
     return dest;
 }
 
-bool TMainTunecrate::AskTargetDir(const char* title, const TStringList& history)
+bool TMainTunecrate::AskTargetDir(const char* caption, const TStringList& history)
 {
     TargetDir = history.Count() > 0 ? history[0] : ProgramPath;
-    FileDialogRequest r;
-    r.kind = FileDialogRequest::Folder;
-    r.owner = this;
-    r.title = title;
-    r.directory = FromPath(TargetDir);
-    const std::optional<QString> chosen = RunFileDialog(r);
-    if (!chosen || chosen->isEmpty())
+    TBrowseDlg& browse = Windows.Get<TBrowseDlg>([this] { return std::make_unique<TBrowseDlg>(this); });
+    browse.setWindowTitle(caption);
+    browse.ScanMode = false;
+    browse.Directory = ExcludeTrailingPathDelimiter(TargetDir);
+    if (browse.Execute() != TBrowseDlg::mrOk || browse.Directory.empty())
         return false;
-    TargetDir = ExcludeTrailingPathDelimiter(ToPath(*chosen));
+    TargetDir = ExcludeTrailingPathDelimiter(browse.Directory);
     return true;
 }
 
@@ -357,7 +356,7 @@ void TMainTunecrate::miCopyBrowseClick()
             AddToHistory(FolderOf(*dest), CopyHistory);
             CopyFileTo(*dest);
         }
-    } else if (n > 1 && AskTargetDir("Copy Files...", CopyHistory)) {
+    } else if (n > 1 && AskTargetDir("Select Directory", CopyHistory)) {
         AddToHistory(TargetDir, CopyHistory);
         CopySelected();
     }
@@ -371,7 +370,7 @@ void TMainTunecrate::miMoveBrowseClick()
             AddToHistory(FolderOf(*dest), MoveHistory);
             MoveFileTo(FolderOf(*dest), ExtractFileName(*dest));
         }
-    } else if (n > 1 && AskTargetDir("Select folder to move the selected files to...", MoveHistory)) {
+    } else if (n > 1 && AskTargetDir("Move Files...", MoveHistory)) {
         AddToHistory(TargetDir, MoveHistory);
         MoveSelected(TargetDir);
     }

@@ -442,9 +442,10 @@ private:
     void ConnectFileCommands();
     void RunSelected(bool move, const std::string& folder);
     // The browse commands' questions: a new full name for one file (its
-    // extension kept), or the folder for several (into TargetDir).
+    // extension kept), or, in the folder chooser, the folder for several
+    // (into TargetDir).
     std::optional<std::string> AskTargetFile(const TMidiFile& rec, const char* title, const TStringList& history);
-    bool AskTargetDir(const char* title, const TStringList& history);
+    bool AskTargetDir(const char* caption, const TStringList& history);
     // Takes the records' rows out of the file list; the others keep their order.
     void RemoveRows(const std::unordered_set<const TMidiFile*>& records);
     // Drag events of the selector list's viewport; True when handled.

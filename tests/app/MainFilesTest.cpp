@@ -10,6 +10,7 @@
 #include "app/Browser.h"
 #include "app/FileListModel.h"
 #include "controls/dragpan.h"
+#include "dialogs/browse.h"
 #include "dialogs/confirm.h"
 #include "dialogs/copymove.h"
 #include "midi/Midiplay.h"
@@ -21,6 +22,7 @@
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
@@ -153,11 +155,16 @@ TEST_F(MainFiles, HistoryMenusShowTheirEntriesAndTheBrowseCommandPutsItsChoiceFi
     w->CopyHistory.Add("/m/first");
     w->CopyHistory.Add(target.path());
     Select({"a.mid", "b.mid"});
-    dialogAnswer = QString::fromStdString(target.path() + "/");
+    std::string startedAt;
+    QTimer::singleShot(0, [&] {
+        auto* dlg = qobject_cast<TBrowseDlg*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dlg);
+        startedAt = dlg->Directory;
+        dlg->edPath->setText(QString::fromStdString(target.path() + "/"));
+        dlg->BtnOk->click();
+    });
     w->miCopyBrowseClick();
-    ASSERT_EQ(dialogs.size(), 1u);
-    EXPECT_EQ(dialogs[0].kind, FileDialogRequest::Folder);
-    EXPECT_EQ(dialogs[0].directory.toStdString(), "/m/first");
+    EXPECT_EQ(startedAt, "/m/first");
     EXPECT_EQ(w->CopyHistory.Text(), target.path() + "\r\n/m/first\r\n");
     EXPECT_EQ(HistoryItem(w->miCopyTo, 0)->text().toStdString(), "1. " + target.path());
     EXPECT_TRUE(tcr::FileExists(target / "b.mid"));
