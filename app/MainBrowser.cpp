@@ -229,6 +229,11 @@ void TMainTunecrate::FileListMouseDown()
                                                          : static_cast<QAbstractItemView*>(FileList);
     if (!view->hasFocus())
         view->setFocus();
+    UpdateFileMenuItems();
+}
+
+void TMainTunecrate::UpdateFileMenuItems()
+{
     const std::size_t n = SelectedRows().size();
     for (QAction* a : FilePopup->actions()) {
         bool ok = false;

@@ -409,6 +409,9 @@ QWidget* TMainTunecrate::BuildBrowser()
             SelListClick();
     });
     connect(FileList->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        // The menu's shortcuts (Enter, F2, Del, Ctrl+P) follow the selection
+        // that a click or a key has just made.
+        UpdateFileMenuItems();
         if (!selectingAll_)
             UpdateStatus();
     });

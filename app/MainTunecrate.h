@@ -263,6 +263,8 @@ public:
     // The about box: the splash while the program has one, else the holder's.
     TAboutDlg& AboutDlg();
     void FileListMouseDown();
+    // The file list menu's items that need a selection or one file follow it.
+    void UpdateFileMenuItems();
     // The rows of the file list, in display order.
     const std::vector<TMidiFile*>& Rows() const;
     std::vector<int> SelectedRows() const;

@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
+#include <QTest>
 #include <QTreeView>
 
 #include <filesystem>
@@ -183,6 +184,23 @@ TEST_F(MainScanTest, PropertiesCompleteAQuickScannedSongOfTheCurrentRow)
         if (a->text() == "P&roperties")
             a->trigger();
     EXPECT_EQ(shown, "q.mid");
+
+    // Ctrl+P right after the click that selected the row.
+    w->FileList->clearSelection();
+    ShowAndWait(w.get());
+    w->activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return w->isActiveWindow(); }));
+    const QRect row = w->FileList->visualRect(w->FileModel->index(0, 0));
+    QTest::mouseClick(w->FileList->viewport(), Qt::LeftButton, {}, row.center());
+    bool opened = false;
+    QTimer::singleShot(0, [&opened] {
+        auto* dlg = qobject_cast<TPropDlg*>(QApplication::activeModalWidget());
+        opened = dlg != nullptr;
+        if (dlg)
+            dlg->Button1->click();
+    });
+    QTest::keyClick(w->FileList, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_TRUE(opened);
     EXPECT_EQ(rec->Length, 1); // the tick is cut to whole microseconds: 1.99987 s
     EXPECT_FALSE(rec->Flags & mfQuickScanned);
     EXPECT_EQ(rec->Title, ""); // Attempt Title was off
