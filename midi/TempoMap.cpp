@@ -72,10 +72,12 @@ std::int64_t BarsIn(std::int64_t span, std::int64_t perBar)
 std::vector<const TMidiEventRec*> InTimeOrder(const TMidiStream& list, std::uint8_t status)
 {
     std::vector<const TMidiEventRec*> records;
-    for (int i = 0; i < list.Count; ++i) {
-        const TMidiEventRec* rec = list.EventAt(i);
-        if (rec->Status == status)
-            records.push_back(rec);
+    // Block by block: a song's whole list is walked for a few records.
+    for (int b = 0; b < list.BlockCount; ++b) {
+        const int fill = b == list.BlockCount - 1 ? list.BlockFill : MidiBlockSize;
+        for (const TMidiEventRec* rec = *list.Blocks[b], *end = rec + fill; rec != end; ++rec)
+            if (rec->Status == status)
+                records.push_back(rec);
     }
     if (!list.Sorted)
         std::stable_sort(records.begin(), records.end(),
