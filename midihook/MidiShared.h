@@ -10,7 +10,8 @@
 //
 // Threads: the user-interface thread writes everything here; the timer thread
 // (TimerEvent, SecEvent) and the MIDI-input thread (midiHandler) read it, and
-// the timer thread writes the position fields and the play index. Every
+// the timer thread writes the position fields, the applied tempo and time
+// signature, and the play index (see TMidiControl). Every
 // field that one thread writes while another may read it is a relaxed
 // std::atomic of the field's width. Fields written only before the callbacks
 // can run (Wnd, Events, the event list's blocks while stopped) are plain.
