@@ -19,6 +19,7 @@
 #include "platform/core/MessageBox.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Progress.h"
+#include "platform/core/ScreenPlace.h"
 #include "platform/core/Text.h"
 #include "platform/qt/QtFileDialogService.h"
 #include "platform/qt/QtText.h"
@@ -158,7 +159,21 @@ void TMainTunecrate::ReadWindowPlace(const TIniFile& ini)
     MediaOnlyWidth = ReadRanged(ini, "MediaOnly", "Width", width, 150, 32000);
     MediaOnlyTop = ini.ReadInteger("MediaOnly", "Top", top);
     MediaOnlyLeft = ini.ReadInteger("MediaOnly", "Left", left);
-    setGeometry(left, top, width, NormalHeight);
+    // A place saved on another desktop comes onto the nearest screen of
+    // this one, no larger than it: the full window and the small one.
+    std::vector<TScreenRect> screens;
+    for (const QScreen* s : QGuiApplication::screens()) {
+        const QRect a = s->availableGeometry();
+        screens.push_back({a.x(), a.y(), a.width(), a.height()});
+    }
+    const TScreenRect full = PlaceOnNearestScreen({left, top, width, NormalHeight}, screens);
+    NormalHeight = full.Height;
+    const TScreenRect small =
+        PlaceOnNearestScreen({MediaOnlyLeft, MediaOnlyTop, MediaOnlyWidth, PnlMedia->height()}, screens);
+    MediaOnlyLeft = small.Left;
+    MediaOnlyTop = small.Top;
+    MediaOnlyWidth = small.Width;
+    setGeometry(full.Left, full.Top, full.Width, full.Height);
     if (maximised)
         setWindowState(windowState() | Qt::WindowMaximized);
 }

@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 #include <set>
@@ -123,6 +124,48 @@ TEST_F(MainWindow, TheMediaPanelComesBackInEverySlotItCanBeDroppedIn)
     }
     // Above the info bar, below it, above the status bar and below it.
     EXPECT_EQ(taken, (std::set<int>{0, 1, 2, 3}));
+}
+
+TEST_F(MainWindow, APlaceFromAnotherMachineComesOntoTheScreen)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char* left;
+        const char* top;
+        const char* width;
+        const char* height;
+    } cases[] = {
+        {"5000", "100", "600", "400"},                   // right of the screen
+        {"2147483647", "2147483647", "600", "400"},      // a sum of these overflows
+        {"-2147483648", "-2147483648", "32000", "32000"}, // larger than the screen
+    };
+    for (const Case& c : cases) {
+        {
+            TIniFile ini(IniPath());
+            ini.WriteString("MainTunecrate", "Left", c.left);
+            ini.WriteString("MainTunecrate", "Top", c.top);
+            ini.WriteString("MainTunecrate", "Width", c.width);
+            ini.WriteString("MainTunecrate", "NormalHeight", c.height);
+            ini.WriteString("MediaOnly", "Left", c.left);
+            ini.WriteString("MediaOnly", "Top", c.top);
+            ini.UpdateFile();
+        }
+        auto w = Start();
+        // On the screen, no larger than it; the window frame, placed by the
+        // window system, may stand a few pixels over its edge.
+        const QRect onScreen = screen.adjusted(-4, -4, 4, 4);
+        EXPECT_TRUE(onScreen.contains(w->geometry())) << c.left;
+        EXPECT_LE(w->width(), screen.width());
+        EXPECT_LE(w->height(), screen.height());
+        EXPECT_TRUE(screen.contains(QRect(w->MediaOnlyLeft, w->MediaOnlyTop, w->MediaOnlyWidth, 1))) << c.left;
+        w->QuitNoSave = true;
+        ASSERT_TRUE(w->close());
+        // What is written back lies on the screen too.
+        Section place = ReadIni(IniPath())["MainTunecrate"];
+        const QRect written(std::stoi(place["Left"]), std::stoi(place["Top"]), std::stoi(place["Width"]),
+                            std::stoi(place["NormalHeight"]));
+        EXPECT_TRUE(onScreen.contains(written)) << c.left;
+    }
 }
 
 } // namespace
