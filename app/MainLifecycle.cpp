@@ -99,6 +99,13 @@ void TMainTunecrate::FormCreate()
 {
     // The settings file, the program folder and the hint route.
     IniFile = std::make_unique<TIniFile>(SettingsFileName());
+    if (IniFile->ReadFailed()) {
+        settingsFile_.unreadable = true;
+        MessageBox(BoxOwner(),
+                   "The settings file " + IniFile->FileName() + " could not be read (" + IniFile->ReadError() +
+                       ").\rTunecrate starts with its default settings and leaves the file as it is.",
+                   "Tunecrate Error...", MB_OK | MB_ICONWARNING);
+    }
     ProgramPath = ToPath(ProgramDir.isEmpty() ? QCoreApplication::applicationDirPath() + "/" : ProgramDir);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     SetHintHandler([this](const QString& hint) { ApplicationHint(hint); });
@@ -555,6 +562,10 @@ bool TMainTunecrate::FormClose()
 
 void TMainTunecrate::WriteSettings()
 {
+    // The file could not be read at start: what it holds is kept rather
+    // than replaced by this run's defaults.
+    if (settingsFile_.unreadable)
+        return;
     const std::string file = SettingsFileName();
     IniFile = std::make_unique<TIniFile>(file);
     TIniFile& ini = *IniFile;
@@ -565,11 +576,14 @@ void TMainTunecrate::WriteSettings()
         t.Write(ini);
     }
 
+    // A settings file that cannot be written is reported once; the close
+    // goes on, as the catalogue is saved by now.
     try {
         ini.UpdateFile();
     } catch (const std::exception&) {
         IniFile.reset();
-        throw Exception("Unable to write to " + file);
+        ShowException(Exception("Unable to write to " + file), this);
+        return;
     }
     IniFile.reset();
 }

@@ -460,6 +460,12 @@ private:
         int selListSavedRow = -1; // its choice when the drag came in
     } files_;
 
+    // A settings file that is there but could not be read at start: said
+    // once, and never written over.
+    struct SettingsFileState {
+        bool unreadable = false;
+    } settingsFile_;
+
     // Every list that refers to records, registered with the catalogue.
     struct RecordLinks {
         TRecordLink findResults, fileList, currentSong, playlist;

@@ -21,7 +21,11 @@
 #include <QStatusTipEvent>
 #include <QToolButton>
 #include <QTest>
+#include <QFileInfo>
+#include <functional>
 #include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tcr::test {
 namespace {
@@ -300,23 +304,88 @@ TEST_F(Lifecycle, SplashKeepsTheMainWindowDisabledUntilItCloses)
     w.close();
 }
 
-TEST_F(Lifecycle, UnwritableSettingsFileKeepsTheWindowOpen)
+TEST_F(Lifecycle, UnwritableSettingsFileIsReportedOnceAndTheWindowCloses)
 {
-    auto w = Start();
+    const std::string db = ProgramFile("songs.dat");
+    WriteDatabase(db, SmallCatalogue());
+    auto w = Start({QString::fromStdString(db)});
+    w->Database[0]->Comment = "changed";
     // The settings folder is a plain file: nothing can be written below it.
     const QString blocked = config.path() + "/blocked";
     QFile file(blocked);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
     qputenv("XDG_CONFIG_HOME", blocked.toLocal8Bit());
-    w->QuitNoSave = true;
-    EXPECT_FALSE(w->close());
-    EXPECT_TRUE(w->isVisible());
-    ASSERT_FALSE(boxes.empty());
+    boxes.clear();
+    EXPECT_TRUE(w->close());
+    EXPECT_FALSE(w->isVisible());
+    ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes.back().text, "Unable to write to " + blocked.toStdString() + "/tcr95.ini.");
     EXPECT_EQ(boxes.back().caption, "Tunecrate95");
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    EXPECT_TRUE(w->close());
+    // The catalogue was saved before.
+    TMidiFileList back;
+    ASSERT_TRUE(LoadDatabase(nullptr, db, back, 100, nullptr));
+    EXPECT_EQ(back[0]->Comment, "changed");
+}
+
+TEST_F(Lifecycle, ASettingsFileThatCannotBeReadIsReportedOnceAndNeverWrittenOver)
+{
+    const std::string ini = IniPath();
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::function<bool()> untouched;
+    } cases[] = {
+        {"a folder", [&] { ASSERT_EQ(::mkdir(ini.c_str(), 0700), 0); },
+         [&] { return QFileInfo(QString::fromStdString(ini)).isDir(); }},
+        {"a named pipe", [&] { ASSERT_EQ(::mkfifo(ini.c_str(), 0600), 0); },
+         [&] {
+             struct stat st;
+             return ::lstat(ini.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+         }},
+    };
+    auto settingsBoxes = [&] {
+        std::vector<MessageBoxCall> found;
+        for (const MessageBoxCall& b : boxes)
+            if (b.text.rfind("The settings file ", 0) == 0)
+                found.push_back(b);
+        return found;
+    };
+    for (const Case& c : cases) {
+        QFile::remove(QString::fromStdString(ini));
+        ::rmdir(ini.c_str());
+        c.make();
+        boxes.clear();
+        auto w = Start();
+        ASSERT_EQ(settingsBoxes().size(), 1u) << c.what;
+        const MessageBoxCall box = settingsBoxes()[0];
+        EXPECT_EQ(box.caption, "Tunecrate Error...");
+        EXPECT_EQ(box.text.rfind("The settings file " + ini + " could not be read (", 0), 0u) << box.text;
+        EXPECT_EQ(w->ColWidths[0], 50); // the defaults
+        w->QuitNoSave = true;
+        EXPECT_TRUE(w->close());
+        EXPECT_EQ(settingsBoxes().size(), 1u) << c.what;
+        EXPECT_FALSE(SawBox("Tunecrate95")) << "no write error either";
+        EXPECT_TRUE(c.untouched()) << c.what;
+    }
+    if (::geteuid() != 0) {
+        ::rmdir(ini.c_str());
+        QFile::remove(QString::fromStdString(ini));
+        {
+            TIniFile f(ini);
+            f.WriteInteger("FileList", "ColWidth0", 77);
+            f.UpdateFile();
+        }
+        ::chmod(ini.c_str(), 0200);
+        boxes.clear();
+        auto w = Start();
+        EXPECT_EQ(settingsBoxes().size(), 1u) << "no read permission";
+        w->QuitNoSave = true;
+        w->close();
+        ::chmod(ini.c_str(), 0600);
+        EXPECT_EQ(ReadIni(ini)["FileList"]["ColWidth0"], "77");
+    }
 }
 
 TEST_F(Lifecycle, MaximisedCloseWritesOnlyTheState)
