@@ -27,6 +27,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -85,14 +86,14 @@ QWidget* TMainTunecrate::BoxOwner() const
 
 void TMainTunecrate::ReadDatabaseName(const TIniFile& ini, const QStringList& args)
 {
-    DatabaseName = ini.ReadString("General", "LastDatabase", ProgramPath + "Untitled.dat");
-    if (!args.isEmpty()) {
-        // The first argument keeps its case; only the extension is compared
-        // without regard to case.
-        const QFileInfo arg(args.first());
-        if (arg.isFile() && arg.suffix().compare("dat", Qt::CaseInsensitive) == 0)
-            DatabaseName = ToPath(arg.absoluteFilePath());
-    }
+    std::vector<std::string> names;
+    for (const QString& a : args)
+        names.push_back(ToPath(a));
+    const TDatabaseChoice choice = ChooseDatabase(ini.ReadString("General", "LastDatabase", ""),
+                                                  ProgramPath + "Untitled.dat", names, ToPath(QDir::currentPath()));
+    DatabaseName = choice.name;
+    if (!choice.refusal.empty())
+        MessageBox(BoxOwner(), choice.refusal, "Tunecrate Error...", MB_OK | MB_ICONWARNING);
 }
 
 void TMainTunecrate::FormCreate()
@@ -483,7 +484,9 @@ bool TMainTunecrate::SaveDatabaseAs()
     if (!file)
         return false;
     const std::string name = ToPath(*file);
-    if (!SaveDatabase(name, Database, '"', '\t')) {
+    // A name the settings file could not keep as it is would open another
+    // catalogue at the next start.
+    if (!StorableName(name) || !SaveDatabase(name, Database, '"', '\t')) {
         MessageBox(this, "Unable to save the database to " + name + ".\rPlease check the path/file and try again.",
                    "Backup Error...", MB_OK | MB_ICONSTOP);
         return false;

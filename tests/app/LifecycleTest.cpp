@@ -21,6 +21,7 @@
 #include <QStatusTipEvent>
 #include <QToolButton>
 #include <QTest>
+#include <QDir>
 #include <QFileInfo>
 #include <functional>
 #include <map>
@@ -187,16 +188,48 @@ TEST_F(Lifecycle, DatabaseOnTheCommandLineIsLoadedAndSavedOnClose)
     EXPECT_EQ(ReadIni(IniPath()).at("General").at("LastDatabase"), db);
 }
 
-TEST_F(Lifecycle, CommandLineArgumentsThatNameNoDatabaseAreIgnored)
+TEST_F(Lifecycle, CommandLineNamesThatAreNoDatabaseAreRefusedAndTheLastOneOpens)
 {
     const std::string other = ProgramFile("songs.txt");
     WriteDatabase(other, SmallCatalogue());
-    for (const std::string& arg : {other, ProgramFile("missing.dat")}) {
+    for (const std::string& arg : {other, ProgramFile("missing.dat"), ProgramFile("two\nlines.dat")}) {
+        boxes.clear();
         auto w = Start({QString::fromStdString(arg)});
         EXPECT_EQ(w->DatabaseName, ProgramFile("Untitled.dat")) << arg;
+        ASSERT_TRUE(SawBox("Tunecrate Error...")) << arg;
+        EXPECT_EQ(boxes[0].text.rfind("The database " + arg + " cannot be opened: ", 0), 0u) << boxes[0].text;
         w->QuitNoSave = true;
         w->close();
     }
+}
+
+TEST_F(Lifecycle, ALastDatabaseThatNamesNoFileOpensTheDefaultAndWritesNothingStray)
+{
+    const QString folder = program.path() + "/folder.dat";
+    ASSERT_TRUE(QDir().mkdir(folder));
+    // Saved in the current folder, a file "$..." would show up there.
+    const QString cwd = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(config.path()));
+    for (const std::string& last : {folder.toStdString(), std::string(), std::string("relative.dat")}) {
+        {
+            TIniFile ini(IniPath());
+            ini.WriteString("General", "LastDatabase", last);
+            ini.UpdateFile();
+        }
+        auto w = Start();
+        EXPECT_EQ(w->DatabaseName, ProgramFile("Untitled.dat")) << last;
+        // The default database asks for a name at close; without one the
+        // window stays (a save to the stray name would leave its "$" file).
+        EXPECT_FALSE(w->close());
+        EXPECT_EQ(dialogs.size(), 1u);
+        dialogs.clear();
+        w->QuitNoSave = true;
+        ASSERT_TRUE(w->close());
+        EXPECT_EQ(ReadIni(IniPath())["General"]["LastDatabase"], ProgramFile("Untitled.dat"));
+    }
+    QDir::setCurrent(cwd);
+    EXPECT_EQ(QDir(program.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"folder.dat"});
+    EXPECT_EQ(QDir(config.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"tcr95.ini"});
 }
 
 TEST_F(Lifecycle, QuitWithoutSavingKeepsTheDatabaseAsItWas)
