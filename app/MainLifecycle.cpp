@@ -19,6 +19,7 @@
 #include "platform/core/MessageBox.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Progress.h"
+#include "platform/core/ReplaceFile.h"
 #include "platform/core/ScreenPlace.h"
 #include "platform/core/Text.h"
 #include "platform/qt/QtFileDialogService.h"
@@ -28,8 +29,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QListWidget>
 #include <QMenu>
@@ -39,6 +38,8 @@
 #include <QToolButton>
 #include <QTimer>
 #include <QTreeView>
+
+#include <sys/stat.h>
 
 namespace tcr {
 
@@ -527,12 +528,20 @@ void TMainTunecrate::QuitwoSaving1Click()
 bool TMainTunecrate::SaveCurrentDatabase()
 {
     if (PartialLoad) {
-        // The catalogue holds only part of the file: keep the whole file
-        // once before it is replaced.
-        const QString path = FromPath(DatabaseName);
-        if (QFile::exists(path)) {
-            QFile::remove(path + ".bak");
-            QFile::copy(path, path + ".bak");
+        // The catalogue holds only part of what is there (or nothing of a
+        // file that could not be read): keep the whole once before it is
+        // replaced, and replace nothing when that copy cannot be made.
+        struct stat st;
+        if (::lstat(DatabaseName.c_str(), &st) == 0) {
+            try {
+                CopyFileAtomic(DatabaseName, DatabaseName + ".bak");
+            } catch (const std::exception& e) {
+                MessageBox(this,
+                           "Unable to keep a copy of the database in " + DatabaseName + ".bak (" + e.what() +
+                               ").\rThe database file is not replaced.",
+                           "File Error...", MB_OK | MB_ICONSTOP);
+                return false;
+            }
         }
         PartialLoad = false;
     }

@@ -291,6 +291,51 @@ TEST_F(Lifecycle, PartlyLoadedDatabaseKeepsABackupBeforeItIsSaved)
     EXPECT_EQ(back.size(), 3u);
 }
 
+TEST_F(Lifecycle, WhenTheBackupOfAPartlyLoadedDatabaseFailsNothingIsReplaced)
+{
+    // A damaged catalogue whose ".bak" name is taken by a folder; and, for
+    // a user other than root, one that cannot be read at all.
+    const std::string damaged = ProgramFile("damaged.dat");
+    WriteDatabase(damaged, SmallCatalogue());
+    QByteArray bytes = ReadFile(damaged);
+    bytes.replace(bytes.indexOf("\"40000\""), 7, "\"4000x\"");
+    QFile f(QString::fromStdString(damaged));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(damaged + ".bak/keep")));
+    std::vector<std::string> cases = {damaged};
+    const std::string locked = ProgramFile("locked.dat");
+    if (::geteuid() != 0) {
+        WriteDatabase(locked, SmallCatalogue());
+        ::chmod(locked.c_str(), 0200);
+        cases.push_back(locked);
+    }
+
+    for (const std::string& db : cases) {
+        boxes.clear();
+        auto w = Start({QString::fromStdString(db)});
+        ASSERT_TRUE(SawBox("Tunecrate Error...")) << db; // the load error
+        boxes.clear();
+        answerBox = [](const MessageBoxCall& c) { return (c.flags & 0xF) == MB_YESNO ? IDNO : IDOK; };
+        EXPECT_FALSE(w->close()) << db;
+        ASSERT_EQ(boxes.size(), 2u) << db;
+        EXPECT_EQ(boxes[0].caption, "File Error...");
+        EXPECT_EQ(boxes[0].text.rfind("Unable to keep a copy of the database in " + db + ".bak (", 0), 0u)
+            << boxes[0].text;
+        EXPECT_EQ(boxes[1].caption, "Confirm..."); // as after a failed save
+        EXPECT_TRUE(w->isVisible());
+        // Yes: the window closes, and still nothing is replaced.
+        answerBox = [](const MessageBoxCall& c) { return (c.flags & 0xF) == MB_YESNO ? IDYES : IDOK; };
+        EXPECT_TRUE(w->close());
+    }
+    EXPECT_EQ(ReadFile(damaged), bytes);
+    // No temporary file or copy was left beside it.
+    QStringList left = QDir(program.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    left.removeAll("locked.dat");
+    EXPECT_EQ(left, (QStringList{"damaged.dat", "damaged.dat.bak"}));
+}
+
 TEST_F(Lifecycle, SplashKeepsTheMainWindowDisabledUntilItCloses)
 {
     const std::string db = ProgramFile("songs.dat");
