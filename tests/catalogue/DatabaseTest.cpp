@@ -6,9 +6,7 @@
 #include "platform/core/Progress.h"
 
 #include <csignal>
-#include <filesystem>
 #include <gtest/gtest.h>
-#include <set>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,15 +36,6 @@ std::string Line(int nr, const std::string& name, const std::string& size = "100
 {
     return Quoted({std::to_string(nr), "/music", name, "Maker", "Artist", "Title", size, "0", "5", "0", "60",
                    "", "65535", "24", "100", "127", "0"});
-}
-
-// The names in a folder.
-std::set<std::string> Entries(const std::string& folder)
-{
-    std::set<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(folder))
-        names.insert(e.path().filename().string());
-    return names;
 }
 
 // Lowers a resource limit for as long as it lives.
@@ -147,7 +136,7 @@ TEST_F(Database, LoadThenSaveIsByteExact)
 
     ASSERT_TRUE(SaveDatabase(dir / "a.dat", list, '"', '\t'));
     EXPECT_EQ(test::ReadAll(dir / "a.dat"), text);
-    EXPECT_EQ(Entries(dir.path()), std::set<std::string>{"a.dat"}); // no temporary file left
+    EXPECT_EQ(test::Entries(dir.path()), std::vector<std::string>{"a.dat"}); // no temporary file left
     struct stat st;
     ASSERT_EQ(::stat((dir / "a.dat").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u); // the old file's permissions
@@ -435,7 +424,7 @@ TEST_F(Database, TemporaryFileThatCannotBeCreated)
         EXPECT_EQ(boxes[0].flags, unsigned(MB_OK | MB_ICONSTOP));
     }
     EXPECT_EQ(test::ReadAll(db), Header + Line(0, "a"));
-    EXPECT_EQ(Entries(dir.path()), (std::set<std::string>{ExtractFileName(db), "loop.dat"}));
+    EXPECT_EQ(test::Entries(dir.path()), (std::vector<std::string>{ExtractFileName(db), "loop.dat"}));
 }
 
 TEST_F(Database, FailedRenameLeavesTheDataInTheTemporaryFile)
@@ -480,7 +469,7 @@ TEST_F(Database, WriteErrorGoesToTheCallerAndLeavesNothingBehind)
     SetCursorHook(oldHook);
     EXPECT_EQ(cursor, (std::vector<bool>{true, false})); // restored after the error
     EXPECT_EQ(test::ReadAll(db), Header);
-    EXPECT_EQ(Entries(dir.path()), std::set<std::string>{"j.dat"}); // the partial file is gone
+    EXPECT_EQ(test::Entries(dir.path()), std::vector<std::string>{"j.dat"}); // the partial file is gone
     EXPECT_TRUE(boxes.empty());
 }
 
@@ -522,7 +511,7 @@ TEST_F(Database, SaveWritesNoFileButItsOwnAndFollowsOnlyTheUsersLinks)
     }
     ASSERT_EQ(::stat((dir / "real/cat.dat").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
-    EXPECT_EQ(Entries(dir / "real"), (std::set<std::string>{"cat.dat", "abs.dat"}));
+    EXPECT_EQ(test::Entries(dir / "real"), (std::vector<std::string>{"abs.dat", "cat.dat"}));
 
     // A link that belongs to somebody else is replaced, not followed.
     if (::geteuid() == 0) {

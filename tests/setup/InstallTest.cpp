@@ -17,12 +17,6 @@ namespace {
 
 using namespace tcr::test;
 
-mode_t ModeOf(const std::string& path)
-{
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
-}
-
 std::string Data(const RawResource& r)
 {
     return std::string(reinterpret_cast<const char*>(r.data), r.size);

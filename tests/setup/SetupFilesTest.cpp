@@ -3,6 +3,7 @@
 #include "setup/SetupFiles.h"
 
 #include "tests/setup/DesktopEntry.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -21,16 +22,13 @@ using namespace tcr::setup;
 using tcr::test::ReadAll;
 using tcr::test::TempDir;
 using tcr::test::WriteAll;
+using tcr::test::Entries;
+using tcr::test::ModeOf;
+using tcr::test::ScopedEnv;
 
 const unsigned char* Bytes(const std::string& s)
 {
     return reinterpret_cast<const unsigned char*>(s.data());
-}
-
-mode_t ModeOf(const std::string& path)
-{
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
 ino_t InodeOf(const std::string& path)
@@ -38,32 +36,6 @@ ino_t InodeOf(const std::string& path)
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
-
-// The folder's entries, to see that no temporary file stays behind.
-std::vector<std::string> Entries(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(folder))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// Sets an environment variable for one scope (nullptr: unset).
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        value ? ::setenv(name, value, 1) : ::unsetenv(name);
-    }
-    ~ScopedEnv() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 TEST(SetupNames, GroupAndPlainNames)
 {

@@ -1,6 +1,7 @@
 // The instance lock: where it lives, one holder among copies started
 // together, hand-over, waiting while the holder starts or closes, and
 // answers of other users not believed.
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 #include "platform/core/InstanceLock.h"
 
@@ -22,25 +23,10 @@
 #include <vector>
 
 using namespace tcr;
+using tcr::test::ScopedEnv;
 using namespace std::chrono_literals;
 
 namespace {
-
-// Sets (or, with nullptr, removes) an environment variable for its lifetime.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        value ? ::setenv(name, value, 1) : ::unsetenv(name);
-    }
-    ~ScopedEnv() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 // What the holder's message loop does: answers each request with "ok".
 class Holder {

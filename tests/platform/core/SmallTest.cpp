@@ -103,16 +103,8 @@ TEST(Paths, AtomicWriteReplacesTheWholeFile)
 TEST(Paths, ReplacementsKeepTheModeFollowTheUsersLinksAndLeaveNothingBehind)
 {
     test::TempDir dir;
-    auto entries = [&] {
-        std::set<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(dir.path()))
-            names.insert(e.path().filename().string());
-        return names;
-    };
-    auto mode = [](const std::string& p) {
-        struct stat st;
-        return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 07777u;
-    };
+    auto entries = [&] { return test::Entries(dir.path()); };
+    auto mode = [](const std::string& p) { return test::ModeOf(p); };
     test::WriteAll(dir / "f", "old");
     ::chmod((dir / "f").c_str(), 0640);
     ASSERT_EQ(::symlink("f", (dir / "link").c_str()), 0);
@@ -124,7 +116,7 @@ TEST(Paths, ReplacementsKeepTheModeFollowTheUsersLinksAndLeaveNothingBehind)
     CopyFileAtomic(dir / "f", dir / "copy");
     EXPECT_EQ(test::ReadAll(dir / "copy"), "new");
     EXPECT_EQ(mode(dir / "copy"), 0604u);
-    EXPECT_EQ(entries(), (std::set<std::string>{"f", "link", "copy"}));
+    EXPECT_EQ(entries(), (std::vector<std::string>{"copy", "f", "link"}));
 
     // Failures: a source that is no file, a folder in the way of the copy;
     // nothing is left behind and the folder is untouched.
@@ -135,7 +127,7 @@ TEST(Paths, ReplacementsKeepTheModeFollowTheUsersLinksAndLeaveNothingBehind)
     EXPECT_THROW(WriteFileAtomic(dir / "busy", "y"), EInOutError);
     EXPECT_EQ(test::ReadAll(dir / "copy"), "new");
     EXPECT_EQ(test::ReadAll(dir / "busy/keep"), "x");
-    EXPECT_EQ(entries(), (std::set<std::string>{"f", "link", "copy", "busy"}));
+    EXPECT_EQ(entries(), (std::vector<std::string>{"busy", "copy", "f", "link"}));
 
     // Unique names, made exclusively and private until their mode is set.
     std::string a, b;
