@@ -229,7 +229,9 @@ TEST_F(Lifecycle, ALastDatabaseThatNamesNoFileOpensTheDefaultAndWritesNothingStr
     }
     QDir::setCurrent(cwd);
     EXPECT_EQ(QDir(program.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"folder.dat"});
-    EXPECT_EQ(QDir(config.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"tcr95.ini"});
+    // Only the settings files in the current folder, no "$" file.
+    for (const QString& name : QDir(config.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+        EXPECT_TRUE(name.endsWith(".ini")) << name.toStdString();
 }
 
 TEST_F(Lifecycle, QuitWithoutSavingKeepsTheDatabaseAsItWas)

@@ -52,8 +52,8 @@ private:
             char buf[64];
             pollfd q{c, POLLIN, 0};
             if (::poll(&q, 1, 2000) > 0 && ::recv(c, buf, sizeof buf, 0) > 0) {
+                ++answered_; // counted before the copy can see the answer
                 ::send(c, "ok\n", 3, MSG_NOSIGNAL);
-                ++answered_;
             }
             ::close(c);
         }
