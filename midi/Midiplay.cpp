@@ -124,8 +124,7 @@ void TMidiPlayer::LoadEvents(int Division)
     FError = TMidiFileError{};
     FLoaded = true;
     Rewind();
-    FTotalTime = static_cast<std::int32_t>(TicksToMicroseconds64(Events->MaxTime) / 1000);
-    TotalBars = TicksToBars(Events->MaxTime);
+    MeasureSong();
 }
 
 void TMidiPlayer::AddSysEx(std::int32_t Time, std::vector<std::uint8_t> Message)

@@ -209,6 +209,8 @@ public:
     void StopTimers();     // kills the timers and silences the output
     void NotesOffSweep();  // notes off, sustain and sostenuto off, every channel
     void SetPosition(int Value, bool ByTime);
+    // TotalTime and TotalBars of the song in the event list (TempoMap.cpp).
+    void MeasureSong();
     void ApplyTempo(const TMidiEventRec& Event);
     void ApplyTimeSig(const TMidiEventRec& Event);
     void ApplyKeySig(const TMidiEventRec& Event);

@@ -181,6 +181,56 @@ struct TrackCountOnExit {
 
 bool IsChunk(const char id[4], const char* want) { return std::memcmp(id, want, 4) == 0; }
 
+// Appends a run of channel messages straight into the list's blocks, with
+// the list's counters kept here and written back when the run ends (or a
+// block fills): the same records as Add, without Add's stores of every
+// counter after every record.
+class TRunAppender {
+public:
+    explicit TRunAppender(TMidiStream& list) : list_(list), maxTime_(list.MaxTime) {}
+    ~TRunAppender() { Flush(); }
+    TRunAppender(const TRunAppender&) = delete;
+    TRunAppender& operator=(const TRunAppender&) = delete;
+
+    void Add(std::int32_t time, std::uint8_t status, std::uint8_t data1, std::uint8_t data2)
+    {
+        if (next_ == end_)
+            NextBlock();
+        *next_++ = TMidiEventRec{time, status, data1, data2, 0};
+        if (time > maxTime_)
+            maxTime_ = time;
+    }
+
+private:
+    void Flush()
+    {
+        const auto n = std::int32_t(next_ - first_);
+        if (n == 0)
+            return;
+        list_.Sorted = false;
+        list_.BlockFill += n;
+        list_.Count += n;
+        list_.MaxTime = maxTime_;
+        first_ = next_;
+    }
+    // Raises EOutOfBuffers, as Add does, when the list is full.
+    void NextBlock()
+    {
+        Flush();
+        if (list_.BlockFill > MidiBlockSize - 1)
+            list_.NewBlock();
+        TMidiEventRec* block = *list_.Blocks[list_.BlockCount - 1];
+        first_ = next_ = block + list_.BlockFill;
+        end_ = block + MidiBlockSize;
+    }
+
+    TMidiStream& list_;
+    std::int32_t maxTime_;
+    TMidiEventRec* first_ = nullptr; // the first slot not yet counted
+    TMidiEventRec* next_ = nullptr;
+    TMidiEventRec* end_ = nullptr;
+};
+
 } // namespace
 
 bool TMidiPlayer::LoadFile(const std::string& fileName)
@@ -201,10 +251,7 @@ bool TMidiPlayer::LoadFile(const std::string& fileName)
             ParseTracks();
             FLoaded = true;
             Rewind();
-            // In 64 bits: a song longer than 35 minutes keeps its length.
-            const std::int64_t ms = TicksToMicroseconds64(Events->MaxTime) / 1000;
-            FTotalTime = std::int32_t(std::min<std::int64_t>(ms, INT32_MAX));
-            TotalBars = TicksToBars(Events->MaxTime);
+            MeasureSong();
             IsKaraoke = LyricLength > 100;
         }
     } catch (const EHeader&) {
@@ -330,10 +377,11 @@ void TMidiPlayer::ParseTracks()
         // takes the general path below from the same position.
         {
             std::uint64_t pos = s.Position();
+            TRunAppender append(events);
             const bool ended = ReadChannelRun(
                 s.Memory(), s.Size(), dataStart + dataLength, pos, running, time,
-                [&events](std::uint32_t t, std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
-                    events.Add(std::int32_t(t), status, data1, data2, 0);
+                [&append](std::uint32_t t, std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
+                    append.Add(std::int32_t(t), status, data1, data2);
                 });
             s.SetPosition(pos);
             if (ended) {

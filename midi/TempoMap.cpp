@@ -65,33 +65,81 @@ std::int64_t BarsIn(std::int64_t span, std::int64_t perBar)
     return perBar > 0 ? span / perBar : 0;
 }
 
-// The records of one status in time order; records at one tick keep their
-// list order. A list read from a file is in reading order (track after
-// track), where a tempo of a later track can stand after the notes it
-// times; the conversions must see the song as it plays.
-std::vector<const TMidiEventRec*> InTimeOrder(const TMidiStream& list, std::uint8_t status)
+using Records = std::vector<const TMidiEventRec*>;
+
+// The tempo and time-signature records (either list may be left out), each
+// kind in time order; records at one tick keep their list order. A list
+// read from a file is in reading order (track after track), where a tempo
+// of a later track can stand after the notes it times; the conversions must
+// see the song as it plays. One walk, block by block, for both kinds.
+void InTimeOrder(const TMidiStream& list, Records* tempos, Records* sigs)
 {
-    std::vector<const TMidiEventRec*> records;
-    // Block by block: a song's whole list is walked for a few records.
     for (int b = 0; b < list.BlockCount; ++b) {
         const int fill = b == list.BlockCount - 1 ? list.BlockFill : MidiBlockSize;
-        for (const TMidiEventRec* rec = *list.Blocks[b], *end = rec + fill; rec != end; ++rec)
-            if (rec->Status == status)
-                records.push_back(rec);
+        for (const TMidiEventRec* rec = *list.Blocks[b], *end = rec + fill; rec != end; ++rec) {
+            if (rec->Status == ME_TEMPO && tempos)
+                tempos->push_back(rec);
+            else if (rec->Status == ME_TIMESIG && sigs)
+                sigs->push_back(rec);
+        }
     }
-    if (!list.Sorted)
-        std::stable_sort(records.begin(), records.end(),
-                         [](const TMidiEventRec* a, const TMidiEventRec* b) { return a->Time < b->Time; });
-    return records;
+    if (list.Sorted)
+        return;
+    auto earlier = [](const TMidiEventRec* a, const TMidiEventRec* b) { return a->Time < b->Time; };
+    for (Records* records : {tempos, sigs})
+        if (records)
+            std::stable_sort(records->begin(), records->end(), earlier);
 }
 
-// Calls f(record) for each record of the given status in time order until f
-// returns false.
-template <class F> void ForEach(const TMidiStream& list, std::uint8_t status, F f)
+Records Tempos(const TMidiStream& list)
 {
-    for (const TMidiEventRec* rec : InTimeOrder(list, status))
-        if (!f(*rec))
-            return;
+    Records tempos;
+    InTimeOrder(list, &tempos, nullptr);
+    return tempos;
+}
+
+Records Signatures(const TMidiStream& list)
+{
+    Records sigs;
+    InTimeOrder(list, nullptr, &sigs);
+    return sigs;
+}
+
+// Microseconds from the start to Ticks.
+std::int64_t MicrosecondsAt(const Records& tempos, std::int64_t ticks, int division)
+{
+    std::int64_t us = 0;
+    std::int64_t pos = 0;
+    std::int64_t tempo = 500000;
+    for (const TMidiEventRec* rec : tempos) {
+        if (pos >= ticks)
+            break;
+        const std::int64_t d = std::min<std::int64_t>(rec->Time - pos, ticks - pos);
+        if (d > 0) {
+            us += TicksToUs(d, tempo, division);
+            pos += d;
+        }
+        tempo = rec->Value;
+    }
+    if (pos < ticks)
+        us += TicksToUs(ticks - pos, tempo, division);
+    return us;
+}
+
+// Whole bars from the start to Ticks.
+std::int64_t BarsAt(const Records& sigs, std::int64_t ticks, int division)
+{
+    if (sigs.empty())
+        return 0;
+    std::int64_t start = sigs[0]->Time;
+    std::int64_t perBar = TicksPerBar(*sigs[0], division);
+    std::int64_t bars = 0;
+    for (std::size_t i = 1; i < sigs.size() && sigs[i]->Time < ticks; ++i) {
+        bars += BarsIn(sigs[i]->Time - start, perBar);
+        start = sigs[i]->Time;
+        perBar = TicksPerBar(*sigs[i], division);
+    }
+    return bars + BarsIn(ticks - start, perBar);
 }
 
 } // namespace
@@ -108,23 +156,7 @@ std::int32_t TMidiPlayer::MicrosecondsToTicks(std::int32_t Microseconds) const
 
 std::int64_t TMidiPlayer::TicksToMicroseconds64(std::int32_t Ticks) const
 {
-    std::int64_t us = 0;
-    std::int64_t pos = 0;
-    std::int64_t tempo = 500000;
-    ForEach(*Events, ME_TEMPO, [&](const TMidiEventRec& rec) {
-        if (pos >= Ticks)
-            return false;
-        const std::int64_t d = std::min<std::int64_t>(rec.Time - pos, Ticks - pos);
-        if (d > 0) {
-            us += TicksToUs(d, tempo, FDivision);
-            pos += d;
-        }
-        tempo = rec.Value;
-        return true;
-    });
-    if (pos < Ticks)
-        us += TicksToUs(Ticks - pos, tempo, FDivision);
-    return us;
+    return MicrosecondsAt(Tempos(*Events), Ticks, FDivision);
 }
 
 std::int32_t TMidiPlayer::MicrosecondsToTicks64(std::int64_t Microseconds) const
@@ -133,10 +165,10 @@ std::int32_t TMidiPlayer::MicrosecondsToTicks64(std::int64_t Microseconds) const
     std::int64_t ticks = 0;
     std::int64_t acc = 0;
     std::int64_t tempo = 500000;
-    ForEach(*Events, ME_TEMPO, [&](const TMidiEventRec& rec) {
+    for (const TMidiEventRec* rec : Tempos(*Events)) {
         if (acc >= target)
-            return false;
-        const std::int64_t d = rec.Time - ticks;
+            break;
+        const std::int64_t d = rec->Time - ticks;
         if (d > 0) {
             const std::int64_t u = TicksToUs(d, tempo, FDivision);
             if (target < acc + u) {
@@ -147,9 +179,8 @@ std::int32_t TMidiPlayer::MicrosecondsToTicks64(std::int64_t Microseconds) const
                 acc += u;
             }
         }
-        tempo = rec.Value;
-        return true;
-    });
+        tempo = rec->Value;
+    }
     if (acc < target)
         ticks += UsToTicks(target - acc, tempo, FDivision);
     return ClampToInt32(ticks);
@@ -157,24 +188,12 @@ std::int32_t TMidiPlayer::MicrosecondsToTicks64(std::int64_t Microseconds) const
 
 std::int32_t TMidiPlayer::TicksToBars(std::int32_t Ticks) const
 {
-    const std::vector<const TMidiEventRec*> sigs = InTimeOrder(*Events, ME_TIMESIG);
-    if (sigs.empty())
-        return 0;
-    std::int64_t start = sigs[0]->Time;
-    std::int64_t perBar = TicksPerBar(*sigs[0], FDivision);
-    std::int64_t bars = 0;
-    for (std::size_t i = 1; i < sigs.size() && sigs[i]->Time < Ticks; ++i) {
-        bars += BarsIn(sigs[i]->Time - start, perBar);
-        start = sigs[i]->Time;
-        perBar = TicksPerBar(*sigs[i], FDivision);
-    }
-    bars += BarsIn(Ticks - start, perBar);
-    return ClampToInt32(bars);
+    return ClampToInt32(BarsAt(Signatures(*Events), Ticks, FDivision));
 }
 
 std::int32_t TMidiPlayer::BarsToTicks(std::int32_t Bars) const
 {
-    const std::vector<const TMidiEventRec*> sigs = InTimeOrder(*Events, ME_TIMESIG);
+    const Records sigs = Signatures(*Events);
     if (sigs.empty())
         return 0;
     std::int64_t start = sigs[0]->Time;
@@ -189,6 +208,16 @@ std::int32_t TMidiPlayer::BarsToTicks(std::int32_t Bars) const
         perBar = TicksPerBar(*sigs[i], FDivision);
     }
     return ClampToInt32(start + (Bars - count) * perBar);
+}
+
+void TMidiPlayer::MeasureSong()
+{
+    Records tempos, sigs;
+    InTimeOrder(*Events, &tempos, &sigs);
+    // In 64 bits: a song longer than 35 minutes keeps its length.
+    const std::int64_t ms = MicrosecondsAt(tempos, Events->MaxTime, FDivision) / 1000;
+    FTotalTime = std::int32_t(std::min<std::int64_t>(ms, INT32_MAX));
+    TotalBars = ClampToInt32(BarsAt(sigs, Events->MaxTime, FDivision));
 }
 
 } // namespace tcr

@@ -153,12 +153,16 @@ void PrintInfo(TMidiPlayer& player, const std::string& file, bool withEvents, co
     j.Field("event_count", (long long)events.Count);
     // Channel messages counted by kind, the others by status.
     std::array<long long, 256> byStatus{};
-    for (int i = 0; i < events.Count; ++i) {
-        unsigned s = events.EventAt(i)->Status;
-        if (s >= 0x80 && s < 0xF0)
-            s &= 0xF0;
-        ++byStatus[s];
+    for (int b = 0; b < events.BlockCount; ++b) {
+        const int fill = b == events.BlockCount - 1 ? events.BlockFill : MidiBlockSize;
+        for (int i = 0; i < fill; ++i)
+            ++byStatus[(*events.Blocks[b])[i].Status];
     }
+    for (unsigned s = 0x80; s < 0xF0; ++s)
+        if ((s & 0x0F) != 0) {
+            byStatus[s & 0xF0] += byStatus[s];
+            byStatus[s] = 0;
+        }
     j.Key("events_by_status");
     std::fputs("{", stdout);
     bool first = true;
