@@ -118,8 +118,10 @@ Song BuildSong(TMidiStream& events, double seconds) {
                 break;
             }
         }
+        // The stretch's whole ticks: a few microseconds short of three
+        // seconds where Division does not divide its tempo.
         tick += segTicks;
-        us += kSegmentSeconds * 1e6;
+        us += double(segTicks) * usPerQuarter / kDivision;
     }
     events.Sort();
     for (int i = 0; i < events.Count; ++i) {

@@ -17,13 +17,14 @@
 //                       open: ui_cpu_pct as above (ui_ms_per_s: milliseconds
 //                       a second), and syllable_*_ms, how
 //                       long after its due time each syllable's line was
-//                       repainted (due: the tempo map's time on the timer's
+//                       repainted (due: the song's exact time on the timer's
 //                       grid; repainted: the karaoke line's paint done), and
 //                       sent_to_paint_*_ms, the same from the moment the
 //                       timer thread sent the syllable's own beat
 // Reported as in bench_playback: jitter_* (each 10 ms period against its grid
 // point) and late_* (each message against the start of the period in which
-// the tempo map says it is due), median and p99, in microseconds.
+// the song's exact time falls, every tick at its whole tempo), median and
+// p99, in microseconds.
 //   BM_Tcr95IdleWithSynth  tcr95 started with its default output, the
 //                       built-in synthesizer through the sound server, nothing
 //                       playing: awake_cpu_pct for the first seconds,
@@ -233,6 +234,38 @@ Song& Dense()
     return s;
 }
 
+// Each event's song time in play order, as the timer plays it: every tick
+// at its whole tempo, in microseconds times Division, so exact. (The
+// player's TicksToMicroseconds cuts a tick to whole microseconds first, as
+// its length and elapsed-time displays do: at 666,666 us a quarter and
+// Division 480 that runs 0.06 % short, a whole period within 18 s, and
+// made the timer look later and later.)
+std::vector<std::int64_t> SongTimes(const TMidiStream& list)
+{
+    std::vector<std::int64_t> at;
+    std::int64_t units = 0, tempo = 500000, tick = 0;
+    for (int i = 0; i < list.Count; ++i) {
+        const TMidiEventRec* e = list.EventAt(i);
+        units += (e->Time - tick) * tempo;
+        tick = e->Time;
+        at.push_back(units);
+        if (e->Status == ME_TEMPO)
+            tempo = e->Value;
+    }
+    return at;
+}
+
+constexpr std::int64_t kUnitsPerPeriod = 10'000 * std::int64_t(kDivision);
+
+// The period after the lead-in in which the timer's position first reaches
+// a song time (the first one for time 0).
+Nanos PeriodOf(std::int64_t units, int leadIn)
+{
+    return leadIn + std::max<std::int64_t>(1, (units + kUnitsPerPeriod - 1) / kUnitsPerPeriod);
+}
+
+Nanos UnitsToNs(std::int64_t units) { return units * 1000 / kDivision; }
+
 // What a measured playback leaves for a closer look: when song time 0 was
 // due on the timer's grid, and when the timer thread sent each channel
 // event of the song, in play order (nanoseconds of the monotonic clock).
@@ -266,12 +299,13 @@ Played Measure(benchmark::State& state, TMidiPlayer& player, const std::function
     g_periods = nullptr;
 
     const int leadIn = 50;
-    std::vector<double> due; // song time of each channel event, in play order
+    std::vector<std::int64_t> due; // song time of each channel event, in play order
     const TMidiStream& list = player.EventList();
+    const std::vector<std::int64_t> times = SongTimes(list);
     for (int i = 0; i < list.Count; ++i) {
         const TMidiEventRec* e = list.EventAt(i);
         if (e->Status >= 0x80 && e->Status <= 0xEF)
-            due.push_back(double(player.TicksToMicroseconds64(e->Time)));
+            due.push_back(times[std::size_t(i)]);
     }
     Nanos origin = INT64_MAX;
     for (std::size_t k = 0; k < periods.count; ++k)
@@ -284,11 +318,8 @@ Played Measure(benchmark::State& state, TMidiPlayer& player, const std::function
         if (!m.isLong && m.thread == periods.thread.load())
             sent.push_back(std::chrono::duration_cast<std::chrono::nanoseconds>(m.time.time_since_epoch()).count());
     const std::size_t n = std::min(sent.size(), due.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const Nanos dueNs = Nanos(due[i] * 1e3);
-        const Nanos period = leadIn + std::max<Nanos>(1, (dueNs + kPeriodNs - 1) / kPeriodNs);
-        late.push_back(double(sent[i] - origin - period * kPeriodNs) / 1e3);
-    }
+    for (std::size_t i = 0; i < n; ++i)
+        late.push_back(double(sent[i] - origin - PeriodOf(due[i], leadIn) * kPeriodNs) / 1e3);
     state.counters["messages"] = double(n);
     state.counters["jitter_p50_us"] = Percentile(jitter, 50);
     state.counters["jitter_p99_us"] = Percentile(jitter, 99);
@@ -400,16 +431,17 @@ void BM_Tcr95MixerKaraoke(benchmark::State& state)
         // Each syllable: its song time, and the channel event after it in
         // play order, its hi-hat, which the timer sends in the same period.
         struct Syllable {
-            double dueUs;
+            Nanos dueNs;
             std::size_t beat;
         };
         std::vector<Syllable> syllables;
         const TMidiStream& list = w->Player->EventList();
+        const std::vector<std::int64_t> times = SongTimes(list);
         std::size_t channelEvents = 0;
         for (int i = 0; i < list.Count; ++i) {
             const TMidiEventRec* e = list.EventAt(i);
             if (e->Status == ME_LYRIC)
-                syllables.push_back({double(w->Player->TicksToMicroseconds64(e->Time)), channelEvents});
+                syllables.push_back({UnitsToNs(times[std::size_t(i)]), channelEvents});
             else if (e->Status >= 0x80 && e->Status <= 0xEF)
                 ++channelEvents;
         }
@@ -419,7 +451,7 @@ void BM_Tcr95MixerKaraoke(benchmark::State& state)
             if (paintsBefore[k] >= paints.done.size())
                 continue;
             const Nanos painted = paints.done[paintsBefore[k]];
-            fromDue.push_back(double(painted - played.songStart - Nanos(syllables[k].dueUs * 1e3)) / 1e6);
+            fromDue.push_back(double(painted - played.songStart - syllables[k].dueNs) / 1e6);
             if (syllables[k].beat < played.sent.size())
                 fromSent.push_back(double(painted - played.sent[syllables[k].beat]) / 1e6);
         }

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -141,6 +143,55 @@ TEST_F(TimerEventTest, TheTimerAppliesTheSongsTempoAndTimeSignatureFromItsTickOn
     EXPECT_EQ(ctl.Now.load(), 536); // 500 + 0.9583 x 38.4
     Tick(10);
     EXPECT_EQ(ctl.Now.load(), 920);
+}
+
+// A minute of song in three-second stretches of tempos that Division 480
+// does not divide (666,666 and 333,333 us a quarter among them), notes at
+// uneven ticks: each note plays in the first period whose end reaches its
+// exact time, sum(ticks x tempo) / Division us, at every tempo scale. A
+// position that lost a fraction of a tick a period, or a tick length cut
+// to whole microseconds, falls periods behind within the minute.
+TEST_F(TimerEventTest, OverAMinuteOfTempoChangesEveryNotePlaysInThePeriodOfItsExactTime) {
+    const std::int64_t tempos[] = {500000, 666666, 400000, 600000, 333333, 800000, 1000001};
+    for (const std::int32_t scale : {100, 150, 73}) {
+        Fresh();
+        ctl.Denominator = 0; // no beats
+        ctl.TempoScale = scale;
+        const std::int64_t division = ctl.Division.load();
+        // exact[i]: sum of ticks x tempo up to note i, in us x Division.
+        std::vector<std::int64_t> exact;
+        std::int64_t tick = 0, units = 0;
+        for (int stretch = 0; stretch < 20; ++stretch) {
+            const std::int64_t tempo = tempos[stretch % std::size(tempos)];
+            events.Add(std::int32_t(tick), ME_TEMPO, 0, 0, std::int32_t(tempo));
+            const std::int64_t ticks = 3'000'000 * division / tempo;
+            for (std::int64_t t = 0; t < ticks; t += 7 + t % 5) {
+                events.Add(std::int32_t(tick + t), 0x90, 60, 100, 0);
+                exact.push_back(units + t * tempo);
+            }
+            tick += ticks;
+            units += ticks * tempo;
+        }
+        const std::int64_t perPeriod = 100 * division * scale; // 10 ms x scale, in us x Division
+        std::vector<std::int64_t> period;                      // each note's
+        for (std::int64_t p = 1; events.PlayIndex.load() < events.Count && p < 20'000; ++p) {
+            const std::int32_t before = events.PlayIndex.load();
+            Tick();
+            for (std::int32_t i = before; i < events.PlayIndex.load(); ++i)
+                if (events.EventAt(i)->Status == 0x90)
+                    period.push_back(p);
+        }
+        ASSERT_EQ(period.size(), exact.size()) << "scale " << scale;
+        int wrong = 0;
+        for (std::size_t i = 0; i < exact.size(); ++i) {
+            const std::int64_t due = std::max<std::int64_t>(1, (exact[i] + perPeriod - 1) / perPeriod);
+            if (period[i] != due && ++wrong <= 3)
+                ADD_FAILURE() << "scale " << scale << ", note " << i << " at " << exact[i] / division
+                              << " us played in period " << period[i] << ", due in " << due;
+        }
+        EXPECT_EQ(wrong, 0) << "scale " << scale;
+        EXPECT_EQ(Recorder::Instance().SentList().size(), exact.size());
+    }
 }
 
 struct BeatLenCase {
