@@ -2,7 +2,10 @@
 // and the searches the player and the reader use.
 #include "MidiShared.h" // midihook's shared records
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace tcr {
@@ -21,9 +24,13 @@ TMidiStream::~TMidiStream()
 void TMidiStream::Clear()
 {
     for (int b = 0; b < MidiMaxBlocks && Blocks[b] != nullptr; ++b) {
-        delete[] reinterpret_cast<TMidiEventRec*>(Blocks[b]);
+        if (b >= ArenaBlocks)
+            delete[] reinterpret_cast<TMidiEventRec*>(Blocks[b]);
         Blocks[b] = nullptr;
     }
+    std::free(Arena);
+    Arena = nullptr;
+    ArenaBlocks = 0;
     Blocks[0] = nullptr;
     BlockCount = 0;
     BlockFill = MidiBlockSize;
@@ -37,12 +44,31 @@ void TMidiStream::NewBlock()
     if (BlockCount >= MidiMaxBlocks)
         throw EOutOfBuffers();
     // std::bad_alloc leaves the list as it was.
-    auto* block = reinterpret_cast<TMidiEventBlock*>(new TMidiEventRec[MidiBlockSize]);
+    auto* block = BlockCount < ArenaBlocks
+        ? static_cast<TMidiEventBlock*>(Arena) + BlockCount
+        : reinterpret_cast<TMidiEventBlock*>(new TMidiEventRec[MidiBlockSize]);
     Blocks[BlockCount] = block;
     ++BlockCount;
     if (BlockCount < MidiMaxBlocks)
         Blocks[BlockCount] = nullptr;
     BlockFill = 0;
+}
+
+// A large song's records take one piece of memory in large pages where the
+// system gives them (a 2 MB page holds the whole list): one page fault where
+// small pages would take some 400, which is most of the cost of reading a
+// large song in a new process. A hint only; smaller songs are left alone.
+void TMidiStream::Reserve(int Records)
+{
+    constexpr std::size_t kLargePage = std::size_t(2) << 20;
+    static_assert(sizeof(TMidiEventBlock) * MidiMaxBlocks <= kLargePage);
+    if (Count != 0 || Arena != nullptr || Records < MidiMaxEvents / 2)
+        return;
+    Arena = std::aligned_alloc(kLargePage, kLargePage);
+    if (!Arena)
+        return;
+    ::madvise(Arena, kLargePage, MADV_HUGEPAGE);
+    ArenaBlocks = MidiMaxBlocks;
 }
 
 TMidiEventRec* TMidiStream::Find(std::uint8_t Status, int N, bool Masked) const

@@ -248,6 +248,8 @@ bool TMidiPlayer::LoadFile(const std::string& fileName)
     try {
         if (Stream->LoadFromFile(fileName)) {
             FError = ME_NOERROR;
+            // Most events take three bytes of the file or more.
+            Events->Reserve(int(std::min<std::size_t>(Stream->Size() / 3, MidiMaxEvents)));
             ParseTracks();
             FLoaded = true;
             Rewind();

@@ -96,7 +96,8 @@ public:
     TMidiStream(const TMidiStream&) = delete;
     TMidiStream& operator=(const TMidiStream&) = delete;
 
-    // Frees every block; Sorted and PlayIndex keep their values.
+    // Frees every block (and the room of Reserve); Sorted and PlayIndex keep
+    // their values.
     void Clear();
     // Appends one record; raises EOutOfBuffers when the table is full.
     // Inline: the reader adds every event of a song through it.
@@ -157,6 +158,12 @@ public:
     // on rewind and seek (only while the timers are stopped).
     std::atomic<std::int32_t> PlayIndex{0};
 
+    // Added for this platform: room for a large song's blocks in one piece
+    // of memory (Reserve), which the first ArenaBlocks blocks take instead of
+    // an allocation each; freed by Clear.
+    void Reserve(int Records);
+    void* Arena = nullptr;
+    std::int32_t ArenaBlocks = 0;
 };
 
 // ---------------------------------------------------------------------------

@@ -85,6 +85,31 @@ TEST(MidiStream, FullTableRaisesOutOfBuffers)
     EXPECT_EQ(s.Count, 1);
 }
 
+TEST(MidiStream, ReservedRoomChangesNothingButWhereTheBlocksLie)
+{
+    // Room for a large song; a hint for a small one or a list in use is
+    // ignored.
+    TMidiStream s;
+    s.Reserve(MidiMaxEvents);
+    EXPECT_NE(s.Arena, nullptr);
+    for (int i = 0; i < MidiMaxEvents; ++i)
+        s.Add(i, 0x90, 60, 100, 0);
+    EXPECT_EQ(s.BlockCount, MidiMaxBlocks);
+    EXPECT_EQ(s.EventAt(MidiMaxEvents - 1)->Time, MidiMaxEvents - 1);
+    EXPECT_THROW(s.Add(0, 0x90, 60, 100, 0), EOutOfBuffers);
+    s.Sort();
+    EXPECT_EQ(s.EventAt(12345)->Time, 12345);
+    s.Clear();
+    EXPECT_EQ(s.Arena, nullptr);
+    EXPECT_EQ(s.Blocks[0], nullptr);
+    s.Reserve(100);
+    EXPECT_EQ(s.Arena, nullptr);
+    s.Add(1, 0x90, 60, 100, 0);
+    s.Reserve(MidiMaxEvents);
+    EXPECT_EQ(s.Arena, nullptr);
+    EXPECT_EQ(s.Count, 1);
+}
+
 TEST(MidiStream, ClearKeepsSortedAndPlayIndex)
 {
     TMidiStream s;
