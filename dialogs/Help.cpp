@@ -12,6 +12,7 @@
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVariant>
+#include <QWindow>
 
 #include <algorithm>
 #include <utility>
@@ -91,6 +92,15 @@ void ShowHelpWindow(int context)
     w->setSource(url);
     if (anchor.isEmpty())
         w->scrollToAnchor(QStringLiteral("contents"));
+    // Help asked for from a modal dialog must be readable while the dialog
+    // is open: the help window then belongs to that dialog (which also keeps
+    // it above the dialog); otherwise it is a window of its own. A help
+    // window left minimised comes back.
+    QWidget* modal = QApplication::activeModalWidget();
+    w->winId(); // makes the window, so that it can be given its owner
+    if (QWindow* h = w->windowHandle())
+        h->setTransientParent(modal && modal != w.data() ? modal->windowHandle() : nullptr);
+    w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
     w->show();
     w->raise();
     w->activateWindow();

@@ -6,11 +6,13 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/WidgetTest.h"
 
+#include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -114,6 +116,48 @@ TEST(Help, TheWindowShowsTheTopicAndClosesWhenAsked)
     CloseHelp();
     EXPECT_TRUE(test::WaitFor([] { return HelpWindow() == nullptr; }));
     CloseHelp(); // closed already: nothing happens
+}
+
+// Whether a window takes input, as the modal dialogs of the program leave
+// it.
+class BlockedSpy : public QObject {
+public:
+    explicit BlockedSpy(QWidget* w) { w->installEventFilter(this); }
+    bool blocked = false;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::WindowBlocked)
+            blocked = true;
+        else if (e->type() == QEvent::WindowUnblocked)
+            blocked = false;
+        return false;
+    }
+};
+
+TEST(Help, TheTopicAskedForFromAModalDialogCanBeReadWhileTheDialogIsOpen)
+{
+    ShowHelp(hcContents);
+    QWidget* w = HelpWindow();
+    ASSERT_TRUE(w);
+    BlockedSpy spy(w);
+    w->showMinimized();
+
+    QDialog dialog;
+    bool blockedByTheDialog = false, blockedAfterHelp = true, minimizedAfterHelp = true;
+    QTimer::singleShot(0, &dialog, [&] {
+        blockedByTheDialog = spy.blocked;
+        ShowHelp(hcScan); // the dialog's Help button
+        blockedAfterHelp = spy.blocked;
+        minimizedAfterHelp = w->isMinimized();
+        dialog.reject();
+    });
+    dialog.exec();
+    EXPECT_TRUE(blockedByTheDialog); // the window as it was: behind the dialog
+    EXPECT_FALSE(blockedAfterHelp);
+    EXPECT_FALSE(minimizedAfterHelp);
+    EXPECT_FALSE(spy.blocked);
+    CloseHelp();
+    EXPECT_TRUE(test::WaitFor([] { return HelpWindow() == nullptr; }));
 }
 
 } // namespace
