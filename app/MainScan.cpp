@@ -37,7 +37,10 @@ TScanDlg& TMainTunecrate::ScanDlg()
     return Windows.Get<TScanDlg>([this] {
         TScanHost host;
         host.Database = &Catalogue.Records();
-        host.Commit = [this](std::vector<std::unique_ptr<TMidiFile>> made) { Catalogue.AddInFront(std::move(made)); };
+        host.Commit = [this](std::vector<std::unique_ptr<TMidiFile>> made) {
+            Catalogue.AddInFront(std::move(made));
+            UpdateSelectorCaption(); // its count of all files
+        };
         host.Artists = &Artists;
         host.Makers = &Makers;
         host.Directories = &Directories;
@@ -107,8 +110,9 @@ void TMainTunecrate::ScanDirectory(const std::string& dir)
                           browse.cbOverwrite->isChecked());
     } catch (const std::exception& e) {
         // A cancel shows nothing; a folder that cannot be entered, or what
-        // the reader lets through, its message.
-        ShowException(e, this);
+        // the reader lets through, its message, on the scan window: that
+        // stays on top and would hide a box of the main window.
+        ShowException(e, &ScanDlg());
         return;
     }
     if (!FindResults.empty()) {

@@ -87,6 +87,7 @@ TEST_F(MainScanTest, AFolderScannedThroughTheMenuJoinsTheCatalogue)
     EXPECT_EQ(w->ScanPath, music);
     EXPECT_EQ(w->Directories.IndexOf(music + "/Artist"), 0);
     EXPECT_TRUE(w->FindResults.empty());
+    EXPECT_TRUE(w->Panel3->text().contains("of 2 Files")) << w->Panel3->text().toStdString();
 
     scan->Button1->click(); // "Added": the new songs in the file list
     EXPECT_FALSE(scan->isVisible());
@@ -134,6 +135,33 @@ TEST_F(MainScanTest, MissingFilesShownOnYesAndScanOnAFolderOfTheSelector)
     EXPECT_EQ(w->SelCombo->currentIndex(), 1);
     EXPECT_EQ(Names(w->FindResults), (std::vector<std::string>{"gone.mid"}));
     EXPECT_EQ(Names(w->Rows()), (std::vector<std::string>{"gone.mid"}));
+}
+
+// The scan window stays on top: a box of the main window would be hidden
+// behind it and, being modal, would keep its Close button from working.
+TEST_F(MainScanTest, AnErrorEndingTheWalkIsShownAboveTheScanWindow)
+{
+    Song("a.mid", "fine");
+    smf::Track huge; // more events than the event list holds
+    huge.NoteOn(0, 0, 60, 100);
+    for (int i = 0; i < 140000; ++i)
+        huge.Raw({0, 60, 100});
+    smf::File f;
+    f.format = 0;
+    f.tracks.push_back(huge.End());
+    smf::WriteFile(music + "/b.mid", f.Build());
+    auto w = Start();
+    w->SetFormEnabled(true);
+    ChooseFolder(music);
+    w->miScan->trigger();
+
+    TScanDlg* scan = w->Windows.Find<TScanDlg>();
+    ASSERT_TRUE(scan);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().caption, ApplicationTitle());
+    EXPECT_EQ(boxes.back().owner, static_cast<void*>(scan));
+    EXPECT_TRUE(scan->isVisible());
+    EXPECT_EQ(DatabaseNames(*w), (std::vector<std::string>{"a.mid"}));
 }
 
 TEST_F(MainScanTest, TheScanListsLoseADeletedRecord)
