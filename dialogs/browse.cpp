@@ -2,6 +2,7 @@
 
 #include "controls/FormKit.h"
 #include "dialogs/Help.h"
+#include "dialogs/PathText.h"
 #include "platform/core/MessageBox.h"
 
 #include <QCheckBox>
@@ -187,15 +188,32 @@ void TBrowseDlg::showEvent(QShowEvent* e)
     edPath->selectAll();
 }
 
+QString TBrowseDlg::TypedFolder(const QString& typed) const
+{
+    QString f = typed;
+    if (f == QLatin1String("~") || f.startsWith(QLatin1String("~/")))
+        f = QDir::homePath() + f.mid(1);
+    else if (!QDir::isAbsolutePath(f) && !folder_.isEmpty())
+        f = folder_ + QLatin1Char('/') + f;
+    return Clean(f);
+}
+
 void TBrowseDlg::OkClick()
 {
-    // A folder typed in the field counts when it is one.
+    // A folder typed in the field counts when it is one; it may start with
+    // "~" (the home folder) or lie below the folder shown.
     const QString typed = edPath->text().trimmed();
-    if (!typed.isEmpty() && Clean(typed) != folder_ && !SetFolder(typed)) {
-        MessageBox(this, "The directory you specified is inaccessible, the default will be used.",
-                   "File Warning...", MB_OK | MB_ICONSTOP);
-        edPath->setText(folder_);
-        return;
+    if (!typed.isEmpty()) {
+        const QString f = TypedFolder(typed);
+        if (f != folder_ && !SetFolder(f)) {
+            const std::string name = PathForMessage(QFile::encodeName(f).toStdString());
+            MessageBox(this,
+                       QFileInfo::exists(f) ? name + " is not a folder." : "The folder " + name + " does not exist.",
+                       "File Warning...", MB_OK | MB_ICONSTOP);
+            edPath->setFocus();
+            edPath->selectAll();
+            return;
+        }
     }
     done(mrOk);
 }

@@ -65,6 +65,8 @@ protected:
 
 private:
     void OkClick();
+    // The folder a text of the path field names.
+    QString TypedFolder(const QString& typed) const;
     void DriveChange(int index);
 
     QFileSystemModel* model_ = nullptr;

@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -236,24 +237,55 @@ TEST(BrowseDlg, FolderFieldPlacesAndOptions)
     EXPECT_TRUE(optionsShown);
     EXPECT_EQ(dlg.Directory, root + "/Music/Pop");
 
-    // A folder that is not there: the warning, and the last folder stays.
+    // A folder to start from that is not there: the warning, and the last
+    // folder stays.
     dlg.Directory = root + "/Nowhere";
-    bool stayed = false;
-    QTimer::singleShot(0, &dlg, [&] {
-        dlg.edPath->setText(QString::fromStdString(root + "/Typed/Wrong"));
-        dlg.BtnOk->click(); // refused: the dialog stays
-        stayed = dlg.isVisible();
-        dlg.BtnOk->click();
-    });
+    QTimer::singleShot(0, &dlg, [&] { dlg.BtnOk->click(); });
     EXPECT_EQ(dlg.Execute(), TBrowseDlg::mrOk);
-    EXPECT_TRUE(stayed);
     EXPECT_EQ(dlg.Directory, root + "/Music/Pop");
-    ASSERT_EQ(boxes.size(), 2u);
-    for (const MessageBoxCall& c : boxes) {
-        EXPECT_EQ(c.caption, "File Warning...");
-        EXPECT_EQ(c.text, "The directory you specified is inaccessible, the default will be used.");
-    }
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "File Warning...");
+    EXPECT_EQ(boxes[0].text, "The directory you specified is inaccessible, the default will be used.");
     EXPECT_TRUE(dlg.cbQuick->isChecked()); // the options keep their state
+
+    // Typed texts: refused ones name the path and keep the dialog open with
+    // the text there to mend; "~" is the home folder; a relative path lies
+    // below the folder shown.
+    smf::WriteFile(root + "/Music/song.mid", smf::Bytes{'M'});
+    const struct {
+        std::string start, typed, chosen, refusal;
+    } cases[] = {
+        {root + "/Music", root + "/Typed/Wrong", "", "The folder " + root + "/Typed/Wrong does not exist."},
+        {root + "/Music", root + "/Music/song.mid", "", root + "/Music/song.mid is not a folder."},
+        {root + "/Music", "Pop", root + "/Music/Pop", ""},
+        {root + "/Music", "~", QDir::homePath().toStdString(), ""},
+    };
+    for (const auto& c : cases) {
+        boxes.clear();
+        dlg.Directory = c.start;
+        bool stayed = false;
+        QString kept;
+        QTimer::singleShot(0, &dlg, [&] {
+            dlg.edPath->setText(QString::fromStdString(c.typed));
+            dlg.BtnOk->click();
+            stayed = dlg.isVisible();
+            kept = dlg.edPath->text();
+            if (stayed)
+                dlg.BtnCancel->click();
+        });
+        dlg.Execute();
+        if (c.refusal.empty()) {
+            EXPECT_FALSE(stayed) << c.typed;
+            EXPECT_EQ(dlg.Directory, c.chosen) << c.typed;
+            EXPECT_TRUE(boxes.empty()) << c.typed;
+        } else {
+            EXPECT_TRUE(stayed) << c.typed;
+            EXPECT_EQ(kept.toStdString(), c.typed);
+            EXPECT_EQ(dlg.Directory, c.start);
+            ASSERT_EQ(boxes.size(), 1u) << c.typed;
+            EXPECT_EQ(boxes[0].text, c.refusal);
+        }
+    }
     SetMessageBoxHandler(previous);
 }
 
