@@ -36,10 +36,22 @@ namespace {
     X(fluid_synth_set_gain) X(fluid_synth_sysex) X(fluid_synth_all_sounds_off)                     \
     X(fluid_synth_write_float) X(fluid_synth_get_active_voice_count)
 
+// The effect levels came with FluidSynth 2.2; without them the reverb and
+// chorus ring out after an All Sound Off.
+#define TCR_FLUID_OPTIONAL_FUNCTIONS(X)                                                            \
+    X(fluid_synth_get_reverb_group_level) X(fluid_synth_set_reverb_group_level)                   \
+    X(fluid_synth_get_chorus_group_level) X(fluid_synth_set_chorus_group_level)
+
 struct FluidApi {
 #define TCR_FLUID_POINTER(name) decltype(&::name) name = nullptr;
     TCR_FLUID_FUNCTIONS(TCR_FLUID_POINTER)
+    TCR_FLUID_OPTIONAL_FUNCTIONS(TCR_FLUID_POINTER)
 #undef TCR_FLUID_POINTER
+    bool HasEffectLevels() const
+    {
+        return fluid_synth_get_reverb_group_level && fluid_synth_set_reverb_group_level &&
+               fluid_synth_get_chorus_group_level && fluid_synth_set_chorus_group_level;
+    }
 };
 
 // FluidSynth's functions, loaded on the first call; nullptr when the library
@@ -55,6 +67,11 @@ const FluidApi* Fluid()
 #define TCR_FLUID_RESOLVE(name) ok = ok && lib.Resolve(api.name, #name);
         TCR_FLUID_FUNCTIONS(TCR_FLUID_RESOLVE)
 #undef TCR_FLUID_RESOLVE
+        if (ok) {
+#define TCR_FLUID_RESOLVE_OPTIONAL(name) lib.Resolve(api.name, #name);
+            TCR_FLUID_OPTIONAL_FUNCTIONS(TCR_FLUID_RESOLVE_OPTIONAL)
+#undef TCR_FLUID_RESOLVE_OPTIONAL
+        }
         if (!ok) {
             std::fprintf(stderr, "Built-in synthesizer: FluidSynth is not available (%s)\n",
                          lib.Error().c_str());
@@ -131,6 +148,34 @@ struct BuiltinSynth::Impl {
     std::string driver;
     std::string soundFont;
 
+    // All Sound Off means silence now, but the reverb and chorus would ring
+    // on for most of a second. Once every channel has been told (the Stop
+    // button does so), their output levels go to 0, which also empties
+    // them, and come back with the next note.
+    double reverbLevel = 0, chorusLevel = 0; // as the soundfont loaded
+    std::atomic<std::uint32_t> soundOff{0};  // a bit per channel since its last note
+    std::atomic<bool> effectsMuted{false};
+
+    void SoundOff(int chan)
+    {
+        const std::uint32_t all = 0xFFFF;
+        if ((soundOff.fetch_or(1u << chan) | (1u << chan)) == all && !effectsMuted.exchange(true))
+            SetEffectLevels(0, 0);
+    }
+    void NoteOn(int chan)
+    {
+        soundOff.fetch_and(~(1u << chan));
+        if (effectsMuted.exchange(false))
+            SetEffectLevels(reverbLevel, chorusLevel);
+    }
+    void SetEffectLevels(double reverb, double chorus)
+    {
+        if (!fl.HasEffectLevels())
+            return;
+        fl.fluid_synth_set_reverb_group_level(synth, -1, reverb);
+        fl.fluid_synth_set_chorus_group_level(synth, -1, chorus);
+    }
+
     ~Impl()
     {
         rest.reset(); // stops the keeper: audio is ours again
@@ -182,6 +227,10 @@ std::unique_ptr<BuiltinSynth> BuiltinSynth::Create(bool withAudio, MMRESULT& err
         error = MIDIERR_NOSOUNDFONT;
         return nullptr;
     }
+    if (fl.HasEffectLevels()) {
+        fl.fluid_synth_get_reverb_group_level(impl->synth, -1, &impl->reverbLevel);
+        fl.fluid_synth_get_chorus_group_level(impl->synth, -1, &impl->chorusLevel);
+    }
     if (withAudio) {
         // A JACK attempt must not start a JACK server of its own.
         ::setenv("JACK_NO_START_SERVER", "1", 0);
@@ -232,16 +281,20 @@ void BuiltinSynth::ShortMsg(DWORD msg)
         fl.fluid_synth_noteoff(s, chan, d1);
         break;
     case 0x90:
-        if (d2 == 0)
+        if (d2 == 0) {
             fl.fluid_synth_noteoff(s, chan, d1);
-        else
+        } else {
+            impl_->NoteOn(chan);
             fl.fluid_synth_noteon(s, chan, d1, d2);
+        }
         break;
     case 0xA0:
         fl.fluid_synth_key_pressure(s, chan, d1, d2);
         break;
     case 0xB0:
         fl.fluid_synth_cc(s, chan, d1, d2);
+        if (d1 == 120)
+            impl_->SoundOff(chan);
         break;
     case 0xC0:
         fl.fluid_synth_program_change(s, chan, d1);
@@ -290,6 +343,7 @@ void BuiltinSynth::Reset()
     for (int chan = 0; chan < 16; ++chan) {
         fl.fluid_synth_cc(impl_->synth, chan, 64, 0);
         fl.fluid_synth_cc(impl_->synth, chan, 66, 0);
+        impl_->SoundOff(chan);
     }
 }
 

@@ -38,11 +38,16 @@ public:
 
     // One short message (status in the low byte). Any thread.
     void ShortMsg(DWORD msg);
+    // All Sound Off (controller 120) on every channel, as the Stop button
+    // sends it, silences the reverb and chorus as well, at once; the next
+    // note brings them back.
+    //
     // A MIDI byte stream: channel messages (running status allowed), system
     // exclusive (to fluid_synth_sysex; the universal Master Volume sets the
     // synthesizer's gain), the rest ignored. Any thread.
     void Bytes(const std::uint8_t* data, std::size_t length);
-    // Every note on every channel silenced at once, sustain released.
+    // Every note on every channel silenced at once, with the effects' tail,
+    // sustain released.
     void Reset();
 
     // Offline only (created without audio): renders frames of stereo audio

@@ -7,6 +7,7 @@
 #include "midi/MidiOut.h"
 #include "platform/midi/Messages.h"
 #include "platform/midi/MidiDevices.h"
+#include "tests/support/TestDeviceFixture.h"
 
 namespace tcr {
 namespace {
@@ -17,21 +18,7 @@ void Drain()
     }
 }
 
-class MidiOutTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        UseTestMidiDevices(true);
-        ResetTestMidiDevices();
-    }
-    void TearDown() override
-    {
-        ResetTestMidiDevices();
-        while (ProcessPostedMessages() != 0) {
-        }
-        UseTestMidiDevices(false);
-    }
-};
+using MidiOutTest = TestDeviceFixture;
 
 // The message of the EmidioutputError that f raises, or "" when none.
 template <class F>

@@ -12,26 +12,13 @@
 #include "platform/midi/DeviceImpl.h"
 #include "platform/midi/Messages.h"
 #include "platform/midi/MidiDevices.h"
+#include "tests/support/TestDeviceFixture.h"
 #include "platform/midi/SendQueue.h"
 
 namespace tcr {
 namespace {
 
-class TestDevices : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        UseTestMidiDevices(true);
-        ResetTestMidiDevices();
-    }
-    void TearDown() override
-    {
-        ResetTestMidiDevices();
-        while (ProcessPostedMessages() != 0) {
-        }
-        UseTestMidiDevices(false);
-    }
-};
+using TestDevices = TestDeviceFixture;
 
 std::string OutName(UINT id)
 {

@@ -41,6 +41,70 @@ TEST(BuiltinSynth, RendersANoteAndIsSilentAfterAReset)
     EXPECT_LT(Rms(l, 0, kBlock), 1e-4);
 }
 
+// Stop sends all notes off and then All Sound Off on each channel: the notes
+// and the reverb and chorus they fed fall silent within a few milliseconds
+// (without the effects muted the tail rang on for most of a second); the
+// next note has its reverb again, and All Sound Off on a single channel
+// leaves the other channels' tails alone.
+TEST(BuiltinSynth, AllSoundOffOnEveryChannelSilencesTheEffectsUntilTheNextNote)
+{
+    MMRESULT error = MMSYSERR_ERROR;
+    auto synth = BuiltinSynth::Create(false, error, 44100);
+    ASSERT_TRUE(synth) << MidiErrorText(error);
+    constexpr std::size_t kBlock = 441; // 10 ms
+    std::vector<float> l(kBlock), r(kBlock);
+    auto cc = [&](int chan, int number, int value) { synth->ShortMsg(DWORD(0xB0 | chan) | DWORD(number) << 8 | DWORD(value) << 16); };
+    auto chord = [&] {
+        for (int chan : {0, 1}) {
+            synth->ShortMsg(DWORD(0xC0 | chan) | DWORD(chan ? 48 : 0) << 8); // piano, strings
+            cc(chan, 91, 127);
+            cc(chan, 93, 127);
+            for (int key : {60, 64, 67})
+                synth->ShortMsg(DWORD(0x90 | chan) | DWORD(key) << 8 | DWORD(110) << 16);
+        }
+        double level = 0;
+        for (int i = 0; i < 50; ++i) {
+            synth->Render(l.data(), r.data(), kBlock);
+            level = std::max(level, Rms(l, 0, kBlock));
+        }
+        return level;
+    };
+    // The loudest 10 ms from 20 ms to 300 ms after the messages, in dB
+    // below the level playing before them.
+    auto tail = [&](double level) {
+        synth->Render(l.data(), r.data(), kBlock);
+        synth->Render(l.data(), r.data(), kBlock);
+        double loudest = 0;
+        for (int i = 0; i < 28; ++i) {
+            synth->Render(l.data(), r.data(), kBlock);
+            loudest = std::max({loudest, Rms(l, 0, kBlock), Rms(r, 0, kBlock)});
+        }
+        return 20 * std::log10(loudest / level + 1e-12);
+    };
+    auto stop = [&](int channels) {
+        for (int chan = 0; chan < 16; ++chan) {
+            cc(chan, 123, 0);
+            cc(chan, 64, 0);
+            cc(chan, 66, 0);
+        }
+        for (int chan = 0; chan < channels; ++chan)
+            cc(chan, 120, 0);
+    };
+
+    double level = chord();
+    ASSERT_GT(level, 0.01);
+    stop(16);
+    EXPECT_LT(tail(level), -60) << "notes and effects cut by Stop";
+
+    level = chord();
+    stop(0);
+    EXPECT_GT(tail(level), -40) << "the next song has its reverb: notes off rings out";
+
+    level = chord();
+    stop(1); // channel 0 alone: channel 1's voices and the effects go on
+    EXPECT_GT(tail(level), -40);
+}
+
 TEST(BuiltinSynth, ALongMessageMayHoldChannelMessagesAndSysEx)
 {
     MMRESULT error = MMSYSERR_ERROR;
