@@ -46,8 +46,6 @@ TFindDlg::TFindDlg(QWidget* parent)
     CancelBtn->setObjectName("CancelBtn");
     btnHelp = new QPushButton("&Help", this);
     btnHelp->setObjectName("btnHelp");
-    for (QPushButton* b : {CancelBtn, btnHelp})
-        b->setAutoDefault(false);
     connect(Button1, &QPushButton::clicked, this, [this] { done(mrOk); });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { done(mrCancel); });
     connect(btnHelp, &QPushButton::clicked, this, [] { ShowHelp(hcFind); });

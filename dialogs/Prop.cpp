@@ -149,8 +149,6 @@ TPropDlg::TPropDlg(TPropHost host, QWidget* parent)
     btnPrev->setObjectName("btnPrev");
     btnNext = new QPushButton("&Next >>", this);
     btnNext->setObjectName("btnNext");
-    for (QPushButton* b : {Button2, btnPrev, btnNext})
-        b->setAutoDefault(false);
     connect(Button1, &QPushButton::clicked, this, [this] { done(mrOk); });
     connect(Button2, &QPushButton::clicked, this, [] { ShowHelp(hcProperties); });
     connect(btnNext, &QPushButton::clicked, this, [this] {

@@ -142,7 +142,6 @@ TScanDlg::TScanDlg(TScanHost host, QWidget* parent)
     BtnClose->setDefault(true);
     btnHelp = new QPushButton("&Help", Panel1);
     btnHelp->setObjectName("btnHelp");
-    btnHelp->setAutoDefault(false);
     Label3 = new QLabel("Show in FileList:", Panel1);
     Label3->setAlignment(Qt::AlignCenter);
     Button1 = Hinted(new QPushButton("&Added", Panel1),
@@ -154,10 +153,8 @@ TScanDlg::TScanDlg(TScanHost host, QWidget* parent)
     Button1->setObjectName("Button1");
     Button2->setObjectName("Button2");
     Button3->setObjectName("Button3");
-    for (QPushButton* b : {Button1, Button2, Button3}) {
-        b->setAutoDefault(false);
+    for (QPushButton* b : {Button1, Button2, Button3})
         b->setEnabled(false);
-    }
     connect(BtnClose, &QPushButton::clicked, this, &TScanDlg::BtnCloseClick);
     connect(btnHelp, &QPushButton::clicked, this, [] { ShowHelp(hcScan); });
     connect(Button1, &QPushButton::clicked, this, [this] { ShowList(scan_->Added); });

@@ -103,8 +103,6 @@ TBrowseDlg::TBrowseDlg(QWidget* parent)
     BtnCancel->setObjectName("BtnCancel");
     BtnHelp = new QPushButton("&Help", this);
     BtnHelp->setObjectName("BtnHelp");
-    for (QPushButton* b : {BtnCancel, BtnHelp})
-        b->setAutoDefault(false);
     connect(BtnOk, &QPushButton::clicked, this, &TBrowseDlg::OkClick);
     connect(BtnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
     connect(BtnHelp, &QPushButton::clicked, this, [] { ShowHelp(hcChooseFolder); });

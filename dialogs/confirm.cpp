@@ -29,7 +29,6 @@ TConfirmDlg::TConfirmDlg(QWidget* parent)
     auto button = [this](const char* name, const char* text, int result) {
         auto* b = new QPushButton(QString::fromLatin1(text), this);
         b->setObjectName(name);
-        b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, this, [this, result] { done(result); });
         return b;
     };

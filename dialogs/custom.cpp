@@ -29,8 +29,6 @@ TCustomDlg::TCustomDlg(QWidget* parent)
     Button2->setObjectName("Button2");
     Button3 = new QPushButton("&Help", this);
     Button3->setObjectName("Button3");
-    for (QPushButton* b : {Button2, Button3})
-        b->setAutoDefault(false);
     connect(Button1, &QPushButton::clicked, this, [this] { done(mrOk); });
     connect(Button2, &QPushButton::clicked, this, [this] { done(mrCancel); });
 

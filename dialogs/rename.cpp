@@ -40,7 +40,6 @@ TRenameDlg::TRenameDlg(QWidget* parent)
     Button1->setDefault(true);
     CancelBtn = new QPushButton("Cancel", this);
     CancelBtn->setObjectName("CancelBtn");
-    CancelBtn->setAutoDefault(false);
     connect(Button1, &QPushButton::clicked, this, &TRenameDlg::Button1Click);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 

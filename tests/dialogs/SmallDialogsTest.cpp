@@ -4,6 +4,9 @@
 #include "catalogue/MidiFile.h"
 #include "controls/AniSymbl.h"
 #include "dialogs/Find.h"
+#include "dialogs/Prop.h"
+#include "dialogs/Scan.h"
+#include "dialogs/browse.h"
 #include "dialogs/Help.h"
 #include "dialogs/confirm.h"
 #include "dialogs/copymove.h"
@@ -17,11 +20,14 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -275,6 +281,42 @@ TEST(ProgressWindows, ZipPlaysItsClipAndGivesTheMainWindowBackWhenItCloses)
     dlg.close();
     EXPECT_EQ(dlg.Anim->AVIName(), "");
     EXPECT_EQ(enabled, (std::vector<bool>{true}));
+}
+
+// Enter on a button that has the focus presses that button, not the
+// dialog's default one: Tab to Cancel or No and Enter must not replace a
+// file or start a scan.
+TEST(DialogKeys, EnterPressesTheFocusedButton)
+{
+    const THelpHandler help = SetHelpHandler([](int) {});
+    BoxRecorder boxes;
+    std::vector<std::unique_ptr<QDialog>> dialogs;
+    dialogs.push_back(std::make_unique<TConfirmDlg>());
+    dialogs.push_back(std::make_unique<TRenameDlg>());
+    dialogs.push_back(std::make_unique<TFindDlg>());
+    dialogs.push_back(std::make_unique<TCustomDlg>());
+    dialogs.push_back(std::make_unique<TBrowseDlg>());
+    dialogs.push_back(std::make_unique<TPropDlg>());
+    dialogs.push_back(std::make_unique<TScanDlg>(TScanHost{}));
+    for (auto& dlg : dialogs) {
+        const QList<QPushButton*> buttons = dlg->findChildren<QPushButton*>();
+        for (QPushButton* pressed : buttons) {
+            dlg->show();
+            pressed->setEnabled(true);
+            if (!pressed->isVisible())
+                continue;
+            std::map<QPushButton*, std::unique_ptr<QSignalSpy>> spies;
+            for (QPushButton* b : buttons)
+                spies[b] = std::make_unique<QSignalSpy>(b, &QPushButton::clicked);
+            QTest::keyClick(pressed, Qt::Key_Return);
+            for (QPushButton* b : buttons)
+                EXPECT_EQ(spies[b]->count(), b == pressed ? 1 : 0)
+                    << dlg->objectName().toStdString() << ": Enter on " << pressed->text().toStdString()
+                    << ", clicked " << b->text().toStdString();
+            dlg->hide();
+        }
+    }
+    SetHelpHandler(help);
 }
 
 } // namespace
