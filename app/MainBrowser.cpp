@@ -197,10 +197,9 @@ void TMainTunecrate::UpdateStatus()
     ETitle->setEnabled(any);
     EComment->setEnabled(any);
     if (rows.size() == 1) {
-        int current = FileList->selectionModel()->currentIndex().row();
-        if (!FileModel->Record(current))
-            current = rows.front();
-        const TMidiFile& rec = *FileModel->Record(current);
+        // The one selected row: the current row may be another one that a
+        // Ctrl+click has just unselected.
+        const TMidiFile& rec = *FileModel->Record(rows.front());
         EArtist->setText(FromAnsi(rec.Artist));
         ETitle->setText(FromAnsi(rec.Title));
         EComment->setText(FromAnsi(rec.Comment));

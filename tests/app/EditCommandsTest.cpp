@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -129,6 +130,24 @@ TEST_F(EditCommands, EnterThreeTimesFillsOneFileAndGoesToTheNext)
     EXPECT_TRUE(w->EArtist->hasFocus());
     EXPECT_EQ(w->EArtist->text(), ""); // the next file's artist
     EXPECT_TRUE(boxes.empty());
+}
+
+// Ctrl+click that unselects the current row leaves one other row selected:
+// the edits hold that row's texts, so leaving them writes nothing over it.
+TEST_F(EditCommands, OneSelectedRowBesideAnUnselectedCurrentRowShowsItsOwnTexts)
+{
+    auto w = StartWith(SmallCatalogue());
+    Select(*w, {1}, 0);
+    w->UpdateStatus();
+    EXPECT_EQ(w->EArtist->text(), "Cher");
+    EXPECT_EQ(w->ETitle->text(), "Believe");
+    EXPECT_EQ(w->pnlHint->text(), "/music/pop/cher.mid (100000 Bytes) Selected");
+    w->EArtist->setFocus(Qt::MouseFocusReason);
+    w->ETitle->setFocus(Qt::TabFocusReason);
+    w->EComment->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(w->Rows()[1]->Artist, "Cher");
+    EXPECT_EQ(w->Rows()[1]->Title, "Believe");
+    EXPECT_FALSE(w->Rows()[1]->Flags & mfUserTitle);
 }
 
 TEST_F(EditCommands, TheEditsTakeOnlyWhatWindows1252Holds)
