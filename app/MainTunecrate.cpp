@@ -623,9 +623,21 @@ void TMainTunecrate::BuildMenus()
 
 void TMainTunecrate::SetFormEnabled(bool enabled)
 {
+    // Turning the controls off takes the keyboard focus from the one that
+    // had it; it comes back there, else the window would give it to the
+    // first control in the tab order (the artist edit).
+    if (!enabled && formEnabled_)
+        focusBeforeOff_ = focusWidget();
+    const bool wasEnabled = formEnabled_;
     formEnabled_ = enabled;
     centralWidget()->setEnabled(enabled);
     menuBar()->setEnabled(enabled);
+    if (enabled && !wasEnabled) {
+        QWidget* back = focusBeforeOff_;
+        focusBeforeOff_ = nullptr;
+        if (back && back->isEnabled() && back->isVisible() && !focusWidget())
+            back->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void TMainTunecrate::LayoutInfoPanel()

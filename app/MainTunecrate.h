@@ -12,6 +12,7 @@
 
 #include <QMainWindow>
 #include <QPixmap>
+#include <QPointer>
 #include <QStringList>
 #include <array>
 #include <cstdint>
@@ -501,6 +502,7 @@ private:
     QStringList args_;
     TAboutDlg* splash_ = nullptr;
     bool formEnabled_ = true;
+    QPointer<QWidget> focusBeforeOff_; // the control that had the focus when the controls went off
     bool shown_ = false;
     bool closing_ = false;
     int position12_ = 0;

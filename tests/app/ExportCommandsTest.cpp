@@ -15,7 +15,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -274,6 +276,30 @@ TEST_F(ExportCommands, DuplicatesFromTheMenuShowTheGroupsWithTheCopiesSelected)
     // Every second row (the copy) is selected.
     EXPECT_EQ(w->SelectedRows(), (std::vector<int>{1, 3, 5, 7, 9, 11}));
     EXPECT_TRUE(w->FormEnabled());
+}
+
+// The search and the list run turn the window's input off for a while; the
+// file list keeps the keyboard focus through it. Were it to lose it, the
+// window would hand it to the artist edit, and the next click on the list
+// would ask to blank the artist of the selected copies.
+TEST_F(ExportCommands, TheFileListKeepsTheFocusThroughTheDuplicatesAndTheListRun)
+{
+    auto w = StartWithSongs();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    w->FileList->setFocus(Qt::MouseFocusReason);
+    QTimer::singleShot(0, w.get(), [&] { w->Windows.Find<TDupDlg>()->btnOk->click(); });
+    w->miFindDuplicates->trigger();
+    ASSERT_FALSE(w->SelectedRows().empty());
+    EXPECT_EQ(w->focusWidget(), w->FileList);
+
+    const std::string list = program.path().toStdString() + "/list.txt";
+    test::WriteAll(list, "cher.mid\tCher\tBelieve\r\n");
+    dialogAnswer = QString::fromStdString(list);
+    w->miFindFromList->trigger();
+    w->Windows.Find<TMatchDlg>()->BtnOK->click();
+    EXPECT_EQ(w->focusWidget(), w->FileList);
+    EXPECT_TRUE(boxes.empty());
 }
 
 } // namespace
