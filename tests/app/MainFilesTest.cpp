@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -141,6 +142,30 @@ TEST_F(MainFiles, CopyFromTheHistoryMenuAsksPerFileLogsAndEnablesTheWindowAgain)
     EXPECT_TRUE(w->FormEnabled());
     EXPECT_FALSE(w->Windows.Find<TCopyMoveDlg>()->isVisible());
     EXPECT_EQ(w->CopyHistory.Text(), target.path() + "\r\n"); // a pick does not reorder
+}
+
+TEST_F(MainFiles, TheFileListHasTheKeyboardFocusAgainAfterARun)
+{
+    // The run starts while the folder dialog, just closed, still holds the
+    // application's focus; the info bar's Artist edit must not get it after
+    // the run (leaving it would then offer to change the selected songs).
+    QApplication::setActiveWindow(w.get());
+    w->FileList->setFocus();
+    ASSERT_EQ(w->focusWidget(), w->FileList);
+    w->CopyHistory.Add(target.path());
+    w->RefreshHistoryMenu(w->CopyHistory);
+    Select({"a.mid", "b.mid"});
+    QDialog closed;
+    auto* edit = new QLineEdit(&closed);
+    closed.show();
+    QApplication::setActiveWindow(&closed);
+    edit->setFocus();
+    closed.hide();
+    HistoryItem(w->miCopyTo, 0)->trigger();
+    QApplication::setActiveWindow(w.get());
+    EXPECT_TRUE(tcr::FileExists(target / "b.mid"));
+    EXPECT_EQ(w->focusWidget(), w->FileList);
+    EXPECT_NE(QApplication::focusWidget(), w->EArtist);
 }
 
 TEST_F(MainFiles, HistoryMenusShowTheirEntriesAndTheBrowseCommandPutsItsChoiceFirst)
