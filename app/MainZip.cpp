@@ -89,12 +89,17 @@ void TMainTunecrate::ZipSelected(const std::string& zipName)
     dlg.Label1->setText("Searching zipfiles to add...");
     dlg.Progress->setRange(0, 100);
     dlg.Progress->setValue(0);
+    dlg.Running = true; // the desktop's close box cannot take it away
     dlg.show();
     dlg.raise();
     work.KeepGoing();
     struct TRunEnd {
         TZipDlg& dlg;
-        ~TRunEnd() { dlg.hide(); }
+        ~TRunEnd()
+        {
+            dlg.Running = false;
+            dlg.hide();
+        }
     } end{dlg};
 
     // Reports are shown again in every run until the user says otherwise.

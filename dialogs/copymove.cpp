@@ -2,6 +2,7 @@
 
 #include "controls/AniSymbl.h"
 
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -69,6 +70,17 @@ void TCopyMoveDlg::keyPressEvent(QKeyEvent* e)
     QDialog::keyPressEvent(e);
 }
 
+void TCopyMoveDlg::closeEvent(QCloseEvent* e)
+{
+    if (!OnCancel) {
+        QDialog::closeEvent(e);
+        return;
+    }
+    // A run is going on: it ends when it has seen the cancel.
+    e->ignore();
+    Button1->click();
+}
+
 TZipDlg::TZipDlg(QWidget* parent) : QDialog(parent, ProgressFlags)
 {
     setObjectName("ZipDlg");
@@ -109,6 +121,14 @@ void TZipDlg::keyPressEvent(QKeyEvent* e)
     if (e->key() == Qt::Key_Escape)
         return;
     QDialog::keyPressEvent(e);
+}
+
+void TZipDlg::closeEvent(QCloseEvent* e)
+{
+    if (Running)
+        e->ignore();
+    else
+        QDialog::closeEvent(e);
 }
 
 void TZipDlg::hideEvent(QHideEvent* e)

@@ -34,6 +34,10 @@ protected:
     void showEvent(QShowEvent* e) override;
     // Escape is Cancel; the window has no close box, the command closes it.
     void keyPressEvent(QKeyEvent* e) override;
+    // While a run goes on (OnCancel set), a close asked for by the desktop
+    // (a close box it draws all the same) is Cancel; the window stays until
+    // the run ends.
+    void closeEvent(QCloseEvent* e) override;
 };
 
 // The progress window of the zip command: an animation, a line or two of
@@ -46,6 +50,8 @@ public:
     // Called with true when the window closes: the zip command disabled the
     // main window for its run.
     std::function<void(bool enabled)> EnableMainWindow;
+    // Set by the zip command for its run.
+    bool Running = false;
 
     TAnimatedSymbol* Anim = nullptr;
     QLabel* Label1 = nullptr;
@@ -54,8 +60,10 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void hideEvent(QHideEvent* e) override;
-    // Escape does nothing; the command closes the window.
+    // Escape does nothing, nor does a close asked for by the desktop while
+    // Running; the command closes the window.
     void keyPressEvent(QKeyEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
 };
 
 } // namespace tcr

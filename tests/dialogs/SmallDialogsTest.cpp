@@ -23,6 +23,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -266,6 +267,29 @@ TEST(ProgressWindows, CopyMoveCancelIsReportedAndClearedAtTheNextShow)
     dlg.show();
     EXPECT_FALSE(dlg.Cancelled);
     EXPECT_EQ(dlg.Progress->maximum(), 100);
+}
+
+TEST(ProgressWindows, TheWindowManagersCloseButtonCancelsACopyAndNeverHidesTheZipWindow)
+{
+    // The desktop may draw a close box all the same; a click on it must not
+    // hide a window whose run goes on.
+    TCopyMoveDlg copy;
+    int cancels = 0;
+    copy.OnCancel = [&] { ++cancels; };
+    copy.show();
+    copy.windowHandle()->close();
+    EXPECT_TRUE(copy.isVisible());
+    EXPECT_TRUE(copy.Cancelled);
+    EXPECT_EQ(cancels, 1);
+
+    TZipDlg zip;
+    zip.Running = true;
+    zip.show();
+    zip.windowHandle()->close();
+    EXPECT_TRUE(zip.isVisible());
+    zip.Running = false;
+    zip.windowHandle()->close();
+    EXPECT_FALSE(zip.isVisible());
 }
 
 TEST(ProgressWindows, ZipPlaysItsClipAndGivesTheMainWindowBackWhenItCloses)
