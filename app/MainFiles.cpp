@@ -238,6 +238,7 @@ void TMainTunecrate::MoveFileTo(const std::string& dir, const std::string& name)
     RefreshVisibleSelection();
     RebuildSelectorLists();
     UpdateSelectorCaption();
+    UpdateStatus(); // a row that went named the file in the status line
 }
 
 void TMainTunecrate::RemoveRows(const std::unordered_set<const TMidiFile*>& records)
@@ -305,6 +306,7 @@ void TMainTunecrate::RunSelected(bool move, const std::string& folder)
             RefreshVisibleSelection();
         RebuildSelectorLists();
         UpdateSelectorCaption();
+        UpdateStatus();
     } else {
         tcr::CopySelected(records, folder, host, work);
     }

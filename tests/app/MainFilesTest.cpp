@@ -223,6 +223,27 @@ TEST_F(MainFiles, MovedRowsLeaveTheFolderSelectorAndTheirRecordsFollow)
     EXPECT_FALSE(tcr::FileExists(target / "midilog.txt"));
 }
 
+TEST_F(MainFiles, TheStatusLineForgetsTheRowsThatMovedAway)
+{
+    w->SelCombo->setCurrentIndex(skDirectories);
+    w->SelComboChange(nullptr);
+    w->SelList->setCurrentRow(0);
+    w->SelList->currentItem()->setSelected(true);
+    w->SelListClick();
+    w->MoveHistory.Add(target.path());
+    w->RefreshHistoryMenu(w->MoveHistory);
+    for (const std::vector<std::string>& names : {std::vector<std::string>{"a.mid"}, {"b.mid", "c.kar"}}) {
+        Select(names);
+        w->UpdateStatus();
+        ASSERT_NE(w->StatusText.find(names.size() == 1 ? "a.mid" : "2 Files"), std::string::npos) << w->StatusText;
+        HistoryItem(w->miMoveTo, 0)->trigger();
+        EXPECT_TRUE(tcr::FileExists(target / names.front()));
+        EXPECT_TRUE(w->SelectedRows().empty());
+        EXPECT_NE(w->StatusText.find("0 Files"), std::string::npos) << w->StatusText;
+        EXPECT_FALSE(w->EArtist->isEnabled());
+    }
+}
+
 TEST_F(MainFiles, DeleteFileSendsTheFileToTheTrashAndDropsItsRecord)
 {
     TempDir data;
