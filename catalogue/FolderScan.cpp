@@ -248,7 +248,7 @@ void TFolderScan::TakeFile(const TScanFolder& folder, const std::string& name)
 TSongInfo TFolderScan::ReadFile(const std::string& fullName)
 {
     if (readAhead_) {
-        if (std::optional<TSongInfo> r = readAhead_->Take(fullName))
+        if (std::optional<TSongInfo> r = readAhead_->Take(fullName, reader_))
             return std::move(*r);
     }
     return reader_->Read(fullName, options_.UseTitle);

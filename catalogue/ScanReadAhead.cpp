@@ -85,7 +85,10 @@ bool TScanReadAhead::Push(std::string path)
     auto job = std::make_shared<Job>();
     job->Path = std::move(path);
     std::unique_lock lock(mutex_);
-    room_.wait(lock, [&] { return stop_ || order_.size() < std::size_t(plan_.Window); });
+    // A full window is let drain to half before the lister goes on, so that
+    // it is woken once for many files rather than for each.
+    if (order_.size() >= std::size_t(plan_.Window))
+        room_.wait(lock, [&] { return stop_ || order_.size() <= LowWater(); });
     if (stop_)
         return false;
     order_.push_back(job);
@@ -107,6 +110,7 @@ void TScanReadAhead::Worker(TSongReader& reader)
         todo_.pop_front();
         if (job->Dropped)
             continue;
+        job->Started = true;
         lock.unlock();
         TSongInfo result = reader.Read(job->Path, plan_.WithTitle);
         lock.lock();
@@ -125,10 +129,16 @@ void TScanReadAhead::Drop(std::size_t count)
             ++wasted_;
         order_.pop_front();
     }
-    room_.notify_one();
+    Drained();
 }
 
-std::optional<TSongInfo> TScanReadAhead::Take(const std::string& path)
+void TScanReadAhead::Drained()
+{
+    if (order_.size() <= LowWater())
+        room_.notify_one();
+}
+
+std::optional<TSongInfo> TScanReadAhead::Take(const std::string& path, TSongReader* helper)
 {
     std::unique_lock lock(mutex_);
     // While the walks agree, the file asked for is always the first job:
@@ -144,11 +154,39 @@ std::optional<TSongInfo> TScanReadAhead::Take(const std::string& path)
     }
     Drop(at);
     std::shared_ptr<Job> job = order_.front();
-    done_.wait(lock, [&] { return job->Done || stop_; });
+    while (!job->Done && !stop_) {
+        if (!job->Started) {
+            // No worker has got to it (on a busy machine they may wait for
+            // a core): the scan reads it itself rather than wait.
+            job->Dropped = true;
+            order_.pop_front();
+            Drained();
+            return std::nullopt;
+        }
+        // A worker is reading it: rather than sleep, read the next file no
+        // worker has started, as one more worker would.
+        std::shared_ptr<Job> next;
+        while (helper && !todo_.empty() && !next) {
+            next = std::move(todo_.front());
+            todo_.pop_front();
+            if (next->Dropped)
+                next.reset();
+        }
+        if (!next) {
+            done_.wait(lock, [&] { return job->Done || stop_; });
+            break;
+        }
+        next->Started = true;
+        lock.unlock();
+        TSongInfo result = helper->Read(next->Path, plan_.WithTitle);
+        lock.lock();
+        next->Result = std::move(result);
+        next->Done = true;
+    }
     if (!job->Done)
         return std::nullopt;
     order_.pop_front();
-    room_.notify_one();
+    Drained();
     return std::move(job->Result);
 }
 

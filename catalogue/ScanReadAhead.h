@@ -48,8 +48,10 @@ public:
     TScanReadAhead& operator=(const TScanReadAhead&) = delete;
 
     // The result for the file at Path, waiting for it while it is being
-    // read; nothing when the read-ahead has not got it (the caller reads it).
-    std::optional<TSongInfo> Take(const std::string& path);
+    // read; nothing when the read-ahead has not got it or no worker has
+    // started on it yet (the caller reads it). While it waits, Helper (the
+    // caller's own reader, when given) reads files no worker has started.
+    std::optional<TSongInfo> Take(const std::string& path, TSongReader* helper = nullptr);
 
     // Worker threads for this machine: one core is left to the scan itself.
     static int DefaultThreads();
@@ -61,6 +63,7 @@ private:
     struct Job {
         std::string Path;
         TSongInfo Result;
+        bool Started = false; // a worker is reading it
         bool Done = false;
         bool Dropped = false;
     };
@@ -70,6 +73,9 @@ private:
     bool Push(std::string path);
     void Worker(TSongReader& reader);
     void Drop(std::size_t count);
+    // Wakes the lister once the window has drained to LowWater.
+    void Drained();
+    std::size_t LowWater() const { return std::size_t(plan_.Window) / 2; }
 
     Plan plan_;
     std::vector<std::unique_ptr<TSongReader>> readers_;

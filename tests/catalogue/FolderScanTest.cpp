@@ -7,7 +7,9 @@
 #include "catalogue/ScanListing.h"
 #include "platform/core/DateTime.h"
 
+#include <chrono>
 #include <ctime>
+#include <thread>
 
 using namespace tcr;
 using namespace tcr::test;
@@ -355,29 +357,64 @@ TEST_F(ScanTest, ReadAheadGivesTheResultsOfTheOneThreadWalk)
         return r.Path + "|" + r.Name + "|" + r.Maker.str() + "|" + r.Title.str() + "|" + r.Comment.str() + "|" +
                std::to_string(r.Length) + "|" + std::to_string(r.Flags) + "|" + std::to_string(r.Size);
     };
+    // Workers that count their reads; slow ones leave most files to the
+    // scan's own reader, which reads what no worker has started.
+    struct Counted final : TSongReader {
+        Counted(std::atomic<int>& n, int delayMs) : n(n), delayMs(delayMs) {}
+        TSongInfo Read(const std::string& path, bool withTitle) override
+        {
+            if (delayMs)
+                std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+            ++n;
+            return inner.Read(path, withTitle);
+        }
+        ScriptedReader inner;
+        std::atomic<int>& n;
+        int delayMs;
+    };
+    struct Variant {
+        int threads, delayMs;
+    };
     for (bool overwrite : {false, true}) {
         TScanOptions o;
         o.Overwrite = overwrite;
-        std::vector<std::string> want[5], got[5];
-        for (int threads : {0, 4}) {
+        std::vector<std::string> want[5];
+        int wantReads = 0;
+        for (const Variant v : {Variant{0, 0}, Variant{4, 0}, Variant{2, 3}}) {
             TMidiFileList list;
             seed(list);
             TFolderScan s(list);
             ScriptedReader own;
             TScanProgress quiet;
-            s.Run(Root(), o, own, threads ? ScriptedWorkers(threads) : TSongReaderFactory(), quiet);
-            auto& out = threads ? got : want;
+            std::atomic<int> workerReads{0};
+            TSongReaderFactory workers;
+            if (v.threads)
+                workers = [&, v] {
+                    std::vector<std::unique_ptr<TSongReader>> r;
+                    for (int i = 0; i < v.threads; ++i)
+                        r.push_back(std::make_unique<Counted>(workerReads, v.delayMs));
+                    return r;
+                };
+            s.Run(Root(), o, own, workers, quiet);
+            std::vector<std::string> got[5];
             for (const auto& r : list)
-                out[0].push_back(fields(*r));
+                got[0].push_back(fields(*r));
             const std::vector<TMidiFile*>* lists[] = {&s.Added, &s.Skipped, &s.Corrupt, &s.Missing};
             for (int k = 0; k < 4; ++k)
                 for (const TMidiFile* r : *lists[k])
-                    out[k + 1].push_back(fields(*r));
-            if (threads)
-                EXPECT_EQ(own.reads, 0) << "every file came from the read-ahead";
+                    got[k + 1].push_back(fields(*r));
+            if (!v.threads) {
+                for (int k = 0; k < 5; ++k)
+                    want[k] = got[k];
+                wantReads = own.reads;
+                continue;
+            }
+            for (int k = 0; k < 5; ++k)
+                EXPECT_EQ(got[k], want[k]) << "list " << k << (overwrite ? " overwriting" : "") << " with "
+                                           << v.threads << " workers";
+            EXPECT_GT(workerReads, 0) << "the read-ahead read files";
+            EXPECT_EQ(own.reads + workerReads, wantReads) << "every file read once, by one reader or another";
         }
-        for (int k = 0; k < 5; ++k)
-            EXPECT_EQ(got[k], want[k]) << "list " << k << (overwrite ? " overwriting" : "");
         EXPECT_GT(want[1].size(), 100u);
     }
 }
