@@ -349,6 +349,9 @@ void TTimeSlider::paintEvent(QPaintEvent* e)
     QPainter p(this);
     p.fillRect(e->rect(), palette().color(backgroundRole()));
     p.setFont(font());
+    // The thumb's place comes first: the played part of the groove ends at
+    // it, and a resize since the last paint has moved it.
+    thumb_ = ComputeThumb();
     DrawGroove(p);
     if (e->rect().intersects(RulerRect())) {
         p.setPen(paint::WindowText(this));
@@ -357,7 +360,6 @@ void TTimeSlider::paintEvent(QPaintEvent* e)
         else
             DrawBarRuler(p);
     }
-    thumb_ = ComputeThumb();
     DrawThumb(p, thumb_);
     DrawFocus(p);
 }

@@ -169,6 +169,19 @@ TEST_F(Slider311, ThumbAndTicksAtTheirPixels)
     EXPECT_NE(Pixel(img, m + 7, y0), ink);
 }
 
+TEST_F(Slider311, AWiderSliderShowsThePlayedPartUpToTheThumbsNewPlace)
+{
+    s.SetCurTime(30);
+    Grab(&s); // painted once at the old width
+    s.resize(611, 40);
+    const int t = Thumb(30, 60);
+    const QImage img = Grab(&s);
+    ASSERT_EQ(s.ThumbOffset(), t);
+    const QPalette pal = s.palette();
+    EXPECT_EQ(Pixel(img, t + 2 - 1, 4 + 2 + 2), pal.color(QPalette::Highlight).rgb());
+    EXPECT_EQ(Pixel(img, t + 2 + 20, 4 + 2 + 2), pal.color(QPalette::Base).rgb());
+}
+
 TEST_F(Slider311, FocusDotsEverySecondPixel)
 {
     ShowAndWait(&s);
