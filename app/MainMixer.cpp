@@ -91,6 +91,9 @@ void TMainTunecrate::FollowInMixer(TMixerDlg& mixer)
         mixer.BtnRecallClick();
     });
     connect(SongEvents.get(), &TSongEvents::PlaylistCleared, &mixer, [&mixer] { mixer.SetTarget(nullptr); });
+    // A song starts with the master volume and transposition the player
+    // keeps, also when its reset has put the bars back to their tops.
+    connect(SongEvents.get(), &TSongEvents::SongStarting, &mixer, [&mixer] { mixer.ShowPlayerMaster(); });
     links_.mixerTarget.Attach(Catalogue, [m = QPointer<TMixerDlg>(&mixer)](const TRecordSet& freed) {
         if (m && m->Target() && freed.Contains(m->Target()))
             m->SetTarget(nullptr);

@@ -172,7 +172,14 @@ void TMainTunecrate::StartSong()
     // end that would start the same nothing again.
     if (!Player->Loaded())
         return;
-    SendResets(*Player, ResetsAtStart(ResetMode, Player->Synth(), Player->IsGM, Player->IsGS, Player->IsXG));
+    const std::vector<SongReset> resets =
+        ResetsAtStart(ResetMode, Player->Synth(), Player->IsGM, Player->IsGS, Player->IsXG);
+    SendResets(*Player, resets);
+    // The reset takes the synthesizer back to full volume and no
+    // transposition; the song plays with the mixer's master settings (the
+    // recalled mix of its record among them), which the mixer shows again.
+    if (!resets.empty())
+        Player->ResendVolumeAndTranspose();
     KaraokeClosed = false;
     emit SongEvents->SongStarting();
     MarkerText.clear();

@@ -406,6 +406,14 @@ void TMixerDlg::SynthReset()
     ScrollTrans->setValue(0);
 }
 
+void TMixerDlg::ShowPlayerMaster()
+{
+    if (!Host.Player)
+        return;
+    Volume->setValue(VolumeBarPosition(Host.Player->Volume()));
+    ScrollTrans->setValue(-Host.Player->Transpose());
+}
+
 void TMixerDlg::Declare(TSettingsTable& t)
 {
     t.Int(kSettingsStep, "Mixer", "Left", left_, Host.DefaultLeft ? Host.DefaultLeft() : 0);

@@ -84,6 +84,9 @@ public:
     // After a synthesizer reset: faders at 100, volume and transposition
     // bars at the top and in the middle (nothing is sent).
     void SynthReset();
+    // The master volume and transposition bars show the player's values
+    // (their labels follow; nothing is sent).
+    void ShowPlayerMaster();
 
     // The place kept between runs: "Mixer" Left and Top, kept on the screen.
     void Declare(TSettingsTable& t);

@@ -202,6 +202,9 @@ public:
     void SendGMReset();
     void SendGSReset();
     void SendXGReset();
+    // Sends the master volume and the transposition again after a reset of
+    // the synthesizer, where they differ from what the reset left.
+    void ResendVolumeAndTranspose();
 
     // --- Operations the other parts of the engine use -------------------------
     void Clear();          // stops playback and empties the song
@@ -258,6 +261,8 @@ private:
     // Transport helpers.
     void StartTimers();
     void SendDirect(std::uint8_t Status, std::uint8_t Data1, std::uint8_t Data2);
+    void SendMasterVolume(std::uint8_t Value);
+    void SendCoarseTuning(int Value);
     void NewSongEpoch();
     bool IsCurrentEpoch(WPARAM wParam) const;
     void HandleMessage(UINT Msg, WPARAM wParam, LPARAM lParam);

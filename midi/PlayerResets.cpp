@@ -63,6 +63,11 @@ void TMidiPlayer::SetVolume(std::uint8_t Value)
     if (Value == Control->Volume.load(relaxed))
         return;
     Control->Volume.store(Value, relaxed);
+    SendMasterVolume(Value);
+}
+
+void TMidiPlayer::SendMasterVolume(std::uint8_t Value)
+{
     // Without a synthesizer the device stays at full volume and the timer
     // lowers the note velocities instead. A value above 127 would end the
     // message early: the data byte holds at most 127.
@@ -76,23 +81,42 @@ void TMidiPlayer::SetTranspose(int Value)
     if (Value == Control->Transpose.load(relaxed))
         return;
     Control->Transpose.store(Value, relaxed);
-    if (Control->SynthFlag.load(relaxed) && Control->Out.load(relaxed) != 0) {
-        // Coarse tuning (registered parameter 0002); 64 is no shift. A value
-        // beyond what a data byte holds is sent as the nearest one.
-        const auto data = static_cast<std::uint8_t>(std::clamp(Value + 64, 0, 127));
-        for (int ch = 0; ch < 16; ++ch) {
-            if (ch == DrumChannelForTuning)
-                continue;
-            const auto status = std::uint8_t(0xB0 + ch);
-            SendDirect(status, 101, 0);
-            SendDirect(status, 100, 2);
-            SendDirect(status, 6, data);
-            SendDirect(status, 101, 127);
-            SendDirect(status, 100, 127);
-        }
-    } else {
+    if (Control->SynthFlag.load(relaxed) && Control->Out.load(relaxed) != 0)
+        SendCoarseTuning(Value);
+    else
         NotesOffSweep();
+}
+
+void TMidiPlayer::SendCoarseTuning(int Value)
+{
+    // Coarse tuning (registered parameter 0002); 64 is no shift. A value
+    // beyond what a data byte holds is sent as the nearest one.
+    const auto data = static_cast<std::uint8_t>(std::clamp(Value + 64, 0, 127));
+    for (int ch = 0; ch < 16; ++ch) {
+        if (ch == DrumChannelForTuning)
+            continue;
+        const auto status = std::uint8_t(0xB0 + ch);
+        SendDirect(status, 101, 0);
+        SendDirect(status, 100, 2);
+        SendDirect(status, 6, data);
+        SendDirect(status, 101, 127);
+        SendDirect(status, 100, 127);
     }
+}
+
+void TMidiPlayer::ResendVolumeAndTranspose()
+{
+    // A reset has put the synthesizer's master volume and coarse tuning back
+    // to full and none; the player's own values go out again. Without a
+    // synthesizer the timer applies them to the notes, so nothing is lost.
+    if (!Control->SynthFlag.load(relaxed))
+        return;
+    const std::uint8_t volume = Control->Volume.load(relaxed);
+    if (volume != 127)
+        SendMasterVolume(volume);
+    const int transpose = Control->Transpose.load(relaxed);
+    if (transpose != 0 && Control->Out.load(relaxed) != 0)
+        SendCoarseTuning(transpose);
 }
 
 bool TMidiPlayer::ChannelOn(int Index) const

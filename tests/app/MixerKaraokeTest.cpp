@@ -152,6 +152,46 @@ TEST_F(MixerKaraoke, StoreAndRecallKeepEachSongsMixThroughTheLoads)
     EXPECT_EQ(PlayingChannels(), 0xFFFF);
 }
 
+TEST_F(MixerKaraoke, AStoredMixStillSoundsAfterTheResetThatStartsItsSong)
+{
+    // A GM synthesizer reset at every start, which takes the synthesizer
+    // back to full volume and no transposition.
+    w->ResetMode = 1;
+    w->ApplyResetMode();
+    w->Player->SetSynth(1);
+    Entry(0)->Volume = 100;
+    Entry(0)->Transpose = -5;
+    Load(0);
+    ClearRecordedMidiMessages();
+    w->StartSong();
+
+    const std::vector<RecordedMidiMessage> sent = RecordedMidiMessages();
+    const std::vector<std::uint8_t> gm{0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7};
+    const std::vector<std::uint8_t> volume{0xF0, 0x7F, 0x7F, 0x04, 0x01, 0x00, 100, 0xF7};
+    auto first = [&](auto is) {
+        for (std::size_t i = 0; i < sent.size(); ++i)
+            if (is(sent[i]))
+                return int(i);
+        return -1;
+    };
+    const int reset = first([&](const RecordedMidiMessage& m) { return m.isLong && m.bytes == gm; });
+    const int afterReset = reset + 1;
+    ASSERT_GE(reset, 0);
+    auto after = [&](auto is) {
+        for (std::size_t i = std::size_t(afterReset); i < sent.size(); ++i)
+            if (is(sent[i]))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(after([&](const RecordedMidiMessage& m) { return m.isLong && m.bytes == volume; }));
+    // Coarse tuning of channel 1 to 64 - 5.
+    EXPECT_TRUE(after([](const RecordedMidiMessage& m) { return !m.isLong && m.msg == (0xB0u | 6u << 8 | 59u << 16); }));
+    EXPECT_EQ(w->Player->Volume(), 100);
+    EXPECT_EQ(w->Player->Transpose(), -5);
+    EXPECT_EQ(Mixer().VolLab->text(), "100");
+    EXPECT_EQ(Mixer().LabTrans->text(), "-05");
+}
+
 TEST_F(MixerKaraoke, TheStoreTargetIsLetGoBeforeItsRecordIsFreed)
 {
     Load(0);
