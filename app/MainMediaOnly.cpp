@@ -91,9 +91,14 @@ void TMainTunecrate::PnlMediaButtonClick()
             setWindowState(windowState() | Qt::WindowMaximized);
         PnlMedia->SetPosition(MediaPosition);
     }
-    // Changing the frame hides the window; it comes back at its new size.
-    if (shown)
+    // Changing the frame hides the window; it comes back at its new size,
+    // above its own tool windows (the mixer), which go on top of it again.
+    if (shown) {
         show();
+        for (QWidget* tool : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (tool->isWindow() && tool->isVisible())
+                tool->raise();
+    }
 }
 
 void TMainTunecrate::PnlMediaKnobMouseDown()

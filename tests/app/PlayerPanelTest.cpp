@@ -9,6 +9,7 @@
 #include "controls/Timeslid.h"
 #include "controls/dragpan.h"
 #include "dialogs/Midi.h"
+#include "dialogs/Mixer.h"
 #include "midi/Midiplay.h"
 #include "tests/support/SmfWriter.h"
 #include "tests/support/TempDir.h"
@@ -476,6 +477,30 @@ TEST_F(PlayerPanel, MediaOnlyModeShrinksToThePanelAndComesBackWhereItWas)
     w->PnlMediaButtonClick();
     w->PnlMediaButtonClick();
     EXPECT_GE(w->x(), 0);
+}
+
+TEST_F(PlayerPanel, TheMixerStaysAboveTheWindowThroughTheMediaOnlySwitch)
+{
+    // The switch shows the window anew, on top of everything it owns; the
+    // open mixer is put above it again each time.
+    struct Raises : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            count += e->type() == QEvent::ZOrderChange;
+            return false;
+        }
+    } raises;
+    w->miMixerClick();
+    TMixerDlg& mixer = w->MixerDlg();
+    ASSERT_TRUE(mixer.isVisible());
+    mixer.installEventFilter(&raises);
+    w->PnlMediaButtonClick();
+    EXPECT_EQ(raises.count, 1);
+    w->PnlMediaButtonClick();
+    EXPECT_EQ(raises.count, 2);
+    EXPECT_TRUE(mixer.isVisible());
+    mixer.removeEventFilter(&raises);
 }
 
 TEST_F(PlayerPanel, MidiOptionsWriteOnOkNothingOnCancelAndLearnFromTheInput)
