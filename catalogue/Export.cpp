@@ -407,6 +407,16 @@ bool AppendToMidiLog(const std::string& dir, const TMidiFile& rec, const TExport
         text = ExportHeaderText(opt, DateToStr(Date()));
     text += MidiFileLineText(rec, opt);
     const bool written = WriteAll(fd, text);
+    if (!written) {
+        // A disk that filled up in the middle of the line: what got through
+        // goes again, so that the next line does not follow a piece of this
+        // one. Only when nobody else has added to the file meanwhile.
+        struct stat now{};
+        if (::fstat(fd, &now) == 0 && now.st_size > st.st_size &&
+            now.st_size - st.st_size <= static_cast<off_t>(text.size()) && ::ftruncate(fd, st.st_size) != 0) {
+            // The piece stays; the box below tells of the failure.
+        }
+    }
     const bool closed = ::close(fd) == 0;
     if (!written || !closed)
         return fail();

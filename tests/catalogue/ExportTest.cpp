@@ -4,6 +4,8 @@
 #include "platform/core/MessageBox.h"
 
 #include <gtest/gtest.h>
+#include <csignal>
+#include <sys/resource.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -351,6 +353,32 @@ TEST_F(MidiLog, AnExistingLogIsAppendedToAndAnEmptyOneGetsAHeader)
     ASSERT_TRUE(AppendToMidiLog(dir.path(), a, o));
     EXPECT_EQ(test::ReadAll(dir / "midilog.txt"), ExportHeaderText(o, "") + line);
     EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(MidiLog, AnAppendThatRunsOutOfRoomLeavesNoPieceOfALine)
+{
+    // The disk fills up in the middle of the line: the file size limit lets
+    // a few bytes through and then refuses the rest.
+    const TMidiFile a = Song("a.mid", "A", "T", "M", 1, 1, 0, "");
+    const TExportOptions o;
+    const std::string old = "old log\r\n";
+    test::WriteAll(dir / "midilog.txt", old);
+    struct rlimit saved;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = old.size() + 5;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool appended = AppendToMidiLog(dir.path(), a, o);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(appended);
+    ExpectLogBox();
+    EXPECT_EQ(test::ReadAll(dir / "midilog.txt"), old);
+    // With room again the next line follows the old log directly.
+    boxes.clear();
+    ASSERT_TRUE(AppendToMidiLog(dir.path(), a, o));
+    EXPECT_EQ(test::ReadAll(dir / "midilog.txt"), old + MidiFileLineText(a, o));
 }
 
 TEST_F(MidiLog, AFailedAppendIsReportedAndReplacesNothing)
