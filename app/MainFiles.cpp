@@ -167,10 +167,16 @@ void TMainTunecrate::ConnectFileCommands()
 
 TMidiFile* TMainTunecrate::CurrentRecord() const
 {
-    if (TMidiFile* rec = FileModel->Record(FileList->selectionModel()->currentIndex().row()))
+    // The current row, when it is selected; a Ctrl+click may have just
+    // unselected it, and then the commands take the selected row that the
+    // status line names, not the one beside it.
+    const QItemSelectionModel* sel = FileList->selectionModel();
+    const int current = sel->currentIndex().row();
+    TMidiFile* rec = FileModel->Record(current);
+    if (rec && sel->isSelected(FileModel->index(current, 0)))
         return rec;
     const std::vector<int> rows = SelectedRows();
-    return rows.empty() ? nullptr : FileModel->Record(rows.front());
+    return rows.empty() ? rec : FileModel->Record(rows.front());
 }
 
 std::vector<TMidiFile*> TMainTunecrate::SelectedRecords() const

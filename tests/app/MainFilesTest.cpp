@@ -261,6 +261,40 @@ TEST_F(MainFiles, DeleteFileSendsTheFileToTheTrashAndDropsItsRecord)
     EXPECT_EQ(Names(w->Rows()), (std::vector<std::string>{"a.mid", "c.kar"}));
 }
 
+TEST_F(MainFiles, OneFileCommandsTakeTheSelectedRowNotAnUnselectedCurrentOne)
+{
+    // A Ctrl+click has unselected the current row b.mid; a.mid is the one
+    // selected row, which the status line names.
+    Select({"a.mid"});
+    QItemSelectionModel* sel = w->FileList->selectionModel();
+    for (int r = 0; r < int(w->Rows().size()); ++r)
+        if (w->Rows()[r]->Name == "b.mid")
+            sel->setCurrentIndex(w->FileModel->index(r, 0), QItemSelectionModel::NoUpdate);
+    ASSERT_EQ(w->SelectedRecords().size(), 1u);
+    std::vector<QStringList> started;
+    SetShellHandlers({{},
+                      [&](const QString&, const QStringList& a) {
+                          started.push_back(a);
+                          return true;
+                      },
+                      {}});
+    w->SeqExe = "/opt/seq/run";
+    w->miExtSeq->trigger();
+    SetShellHandlers({});
+    EXPECT_EQ(started, std::vector<QStringList>{QStringList{QString::fromStdString(songs / "a.mid")}});
+
+    TempDir data;
+    const QByteArray old = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(data.path()));
+    boxes.clear();
+    w->miDeleteFile->trigger();
+    qputenv("XDG_DATA_HOME", old);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes[0].text, "Are you sure you want to send a.mid to the Trash?");
+    EXPECT_FALSE(tcr::FileExists(songs / "a.mid"));
+    EXPECT_TRUE(tcr::FileExists(songs / "b.mid"));
+}
+
 TEST_F(MainFiles, ExploreOpensTheFolderAndTheSequencerGetsTheFileWhole)
 {
     std::vector<QString> opened;
