@@ -22,6 +22,7 @@ TConfirmDlg::TConfirmDlg(QWidget* parent)
     Label1 = new QLabel(this);
     Label1->setObjectName("Label1");
     Label1->setWordWrap(true);
+    Label1->setTextFormat(Qt::PlainText); // a file name is never markup
     Label1->setMinimumWidth(300);
     Label2 = new QLabel("Would you like to replace the existing file?", this);
     Label2->setObjectName("Label2");

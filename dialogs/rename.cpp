@@ -27,6 +27,7 @@ TRenameDlg::TRenameDlg(QWidget* parent)
     panel->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     Label1 = new QLabel(panel);
     Label1->setObjectName("Label1");
+    Label1->setTextFormat(Qt::PlainText); // a file name is never markup
     edRename = new QLineEdit(panel);
     edRename->setObjectName("edRename");
     edRename->setMinimumWidth(320);

@@ -69,6 +69,8 @@ int ShowQtMessageBox(const MessageBoxCall& call)
     const std::vector<Button> buttons = ButtonsOf(call.flags);
     QMessageBox box(IconOf(call.flags), BoxText(call.caption), BoxText(call.text), QMessageBox::NoButton,
                     static_cast<QWidget*>(call.owner));
+    // The texts are plain: a file name that looks like markup shows as it is.
+    box.setTextFormat(Qt::PlainText);
     for (const Button& b : buttons)
         box.addButton(b.qt);
     const std::size_t def = (call.flags & 0xF00) >> 8;

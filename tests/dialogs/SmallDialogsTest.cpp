@@ -107,6 +107,15 @@ TEST(ConfirmDlg, AboutASingleFileOnlyYesAndNoAreOffered)
     EXPECT_EQ(dlg.Execute("x.mid", false), TConfirmDlg::mrYesToAll);
 }
 
+TEST(ConfirmDlg, AFileNameThatLooksLikeMarkupIsShownAsItIs)
+{
+    TConfirmDlg dlg;
+    Soon(&dlg, [&] { dlg.BtnCancel->click(); });
+    dlg.Execute("<b>loud</b>.mid", false);
+    EXPECT_EQ(dlg.Label1->textFormat(), Qt::PlainText);
+    EXPECT_EQ(dlg.Label1->text(), "This folder already contains a file called '<b>loud</b>.mid'.");
+}
+
 class RenameDlgTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -157,6 +166,22 @@ TEST_F(RenameDlgTest, ANameWithoutExtensionTakesTheFilesOwn)
     EXPECT_EQ(ReadAll(dir / "New Song.mid"), "the song");
     EXPECT_FALSE(std::filesystem::exists(dir / "song.mid"));
     EXPECT_TRUE(boxes.calls.empty());
+}
+
+TEST_F(RenameDlgTest, AFileNameThatLooksLikeMarkupIsShownAsItIs)
+{
+    WriteAll(dir / "<b>odd.mid", "odd");
+    rec.Name = "<b>odd.mid";
+    bool plain = false;
+    QString prompt;
+    Soon(&dlg, [&] {
+        plain = dlg.Label1->textFormat() == Qt::PlainText;
+        prompt = dlg.Label1->text();
+        dlg.CancelBtn->click();
+    });
+    dlg.Execute(rec);
+    EXPECT_TRUE(plain);
+    EXPECT_TRUE(prompt.endsWith("<b>odd.mid to:")) << prompt.toStdString();
 }
 
 TEST_F(RenameDlgTest, ANameAlreadyTakenIsRefusedAndBothFilesStay)

@@ -96,6 +96,14 @@ TEST(QtMessageBox, TextCaptionAndOwnerThroughTheService)
     SetMessageBoxHandler(nullptr);
 }
 
+TEST(QtMessageBox, AFileNameThatLooksLikeMarkupIsShownAsItIs)
+{
+    AnswerBox(
+        MessageBoxCall{nullptr, "Are you sure you want to send <b>loud</b> &amp; <br>clear.mid to the Trash?", "c",
+                       MB_YESNO},
+        [](QMessageBox& box) { EXPECT_EQ(box.textFormat(), Qt::PlainText); }, QMessageBox::No);
+}
+
 TEST(QtCursor, HourglassIsAnOverrideCursorRestoredAfterAnException)
 {
     InstallQtCursorHook();
