@@ -444,6 +444,7 @@ QWidget* TMainTunecrate::BuildStatusBar()
     h->setSpacing(2);
     pnlHint = new QLabel(StatusBar);
     pnlHint->setObjectName("pnlHint");
+    pnlHint->setTextFormat(Qt::PlainText); // file names are never markup
     pnlHint->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     pnlHint->setFixedWidth(303);
     pnlMarker = Hinted(new QLabel(StatusBar), "Displays markers and cue-points");

@@ -295,6 +295,16 @@ TEST_F(MainFiles, OneFileCommandsTakeTheSelectedRowNotAnUnselectedCurrentOne)
     EXPECT_TRUE(tcr::FileExists(songs / "b.mid"));
 }
 
+TEST_F(MainFiles, TheStatusLineShowsAFileNameThatLooksLikeMarkupAsItIs)
+{
+    WriteAll(songs / "<b>odd.mid", SongBytes(9));
+    Record("a.mid")->Name = "<b>odd.mid";
+    Select({"<b>odd.mid"});
+    w->UpdateStatus();
+    EXPECT_NE(w->pnlHint->text().indexOf("<b>odd.mid"), -1);
+    EXPECT_EQ(w->pnlHint->textFormat(), Qt::PlainText);
+}
+
 TEST_F(MainFiles, ExploreOpensTheFolderAndTheSequencerGetsTheFileWhole)
 {
     std::vector<QString> opened;
