@@ -136,6 +136,9 @@ void TMainTunecrate::miOpenPLClick()
         return;
     }
     ShowPlaylist(-1);
+    // The entries that Store and Recall worked on are gone, and no new one
+    // is chosen yet.
+    emit SongEvents->PlaylistCleared();
 }
 
 void TMainTunecrate::miSavePLClick()

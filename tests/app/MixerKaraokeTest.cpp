@@ -215,6 +215,26 @@ TEST_F(MixerKaraoke, TheStoreTargetIsLetGoBeforeItsRecordIsFreed)
     EXPECT_EQ(Mixer().Target(), nullptr);
 }
 
+TEST_F(MixerKaraoke, StoreAndRecallWaitForAnEntryAfterAPlaylistIsOpened)
+{
+    Load(0);
+    const std::string list = dir + "/both.mpl";
+    dialogAnswer = QString::fromStdString(list);
+    w->miSavePLClick();
+    w->miOpenPLClick();
+    ASSERT_EQ(w->PlayIndex(), -1); // the opened list has no entry chosen
+    EXPECT_FALSE(Mixer().BtnStore->isEnabled());
+    EXPECT_FALSE(Mixer().BtnRecall->isEnabled());
+    Mixer().Volume->setValue(27);
+    Mixer().BtnStoreClick();
+    EXPECT_EQ(Entry(0)->Volume, 127);
+
+    // Choosing an entry of the opened list gives the buttons their record.
+    Load(1);
+    EXPECT_EQ(Mixer().Target(), Entry(1));
+    EXPECT_TRUE(Mixer().BtnStore->isEnabled());
+}
+
 TEST_F(MixerKaraoke, ThePlayersReportsMoveTheFadersAndNameThePrograms)
 {
     TPlayerEvents& ev = *w->PlayerEvents;
