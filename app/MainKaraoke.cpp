@@ -76,12 +76,15 @@ void TMainTunecrate::miSaveLyricsClick()
     request.fileName = FromPath(LyricFileName(Player->FileName));
     request.directory = FromPath(LyricPath);
     request.filter = "Textfiles (*.txt)|*.txt|All Files (*.*)|*.*";
+    // The lyrics of the song the dialog names: another song may be loaded
+    // while it is open (the song ends and the next entry follows).
+    const std::shared_ptr<const TLyrics> lyrics = SongEvents->Lyrics();
     const std::optional<QString> chosen = RunFileDialog(request);
     if (!chosen)
         return;
     const std::string name = ToPath(*chosen);
     LyricPath = ExtractFilePath(name);
-    const std::vector<std::uint8_t>& bytes = SongEvents->Lyrics()->Bytes;
+    const std::vector<std::uint8_t>& bytes = lyrics->Bytes;
     try {
         // A new file goes in place only when it is whole; a failed write
         // leaves an existing file as it was and is reported.

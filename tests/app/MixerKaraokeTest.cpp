@@ -375,6 +375,20 @@ TEST_F(MixerKaraoke, SaveLyricsWritesTheTextThroughAReplacementAndReportsAFailur
     EXPECT_FALSE(QDir(QString::fromStdString(dir + "/none")).exists());
 }
 
+TEST_F(MixerKaraoke, SaveLyricsWritesTheSongItNamesThoughTheNextOneLoadsMeanwhile)
+{
+    Load(0);
+    const std::string out = dir + "/first.txt";
+    // The song ends while the dialog is open and the next entry, one
+    // without lyrics, is loaded.
+    SetFileDialogHandler([&](const FileDialogRequest&) -> std::optional<QString> {
+        w->SongEvents->SetLyrics(std::make_shared<TLyrics>());
+        return QString::fromStdString(out);
+    });
+    w->miSaveLyrics->trigger();
+    EXPECT_EQ(ReadAll(out), "Hello\r\n\x81t\xE9st\r\n" + std::string(100, 'a'));
+}
+
 TEST_F(MixerKaraoke, TheKaraokeWindowKeepsItsLookBesideTheSettingsFile)
 {
     Karaoke().miOnTop->trigger();
