@@ -103,7 +103,10 @@ TDupDlg::TDupDlg(TDupDlgHost host, QWidget* parent)
     v->addWidget(panel1);
     v->addLayout(buttons);
     v->addLayout(status);
-    setMinimumWidth(340);
+    // A dialog border: the size follows the contents and cannot be dragged.
+    const QMargins m = v->contentsMargins();
+    panel1->setMinimumWidth(340 - m.left() - m.right());
+    v->setSizeConstraint(QLayout::SetFixedSize);
 
     SetHelpContext(this, hcDuplicates);
     connect(btnOk, &QPushButton::clicked, this, &TDupDlg::btnOkClick);

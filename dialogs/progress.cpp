@@ -36,7 +36,10 @@ TProgressDlg::TProgressDlg(QWidget* parent)
     auto* v = new QVBoxLayout(this);
     v->addWidget(panel);
     v->addLayout(row);
-    setMinimumWidth(280);
+    // A dialog border: the size follows the contents and cannot be dragged.
+    const QMargins m = v->contentsMargins();
+    panel->setMinimumWidth(280 - m.left() - m.right());
+    v->setSizeConstraint(QLayout::SetFixedSize);
     connect(BtnClose, &QPushButton::clicked, this, [this] { Cancelled = true; });
 }
 

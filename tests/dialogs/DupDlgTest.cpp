@@ -1,5 +1,6 @@
 #include "dialogs/Help.h"
 #include "dialogs/dlgDub.h"
+#include "dialogs/progress.h"
 #include "tests/dialogs/DialogTest.h"
 
 #include <QComboBox>
@@ -127,4 +128,19 @@ TEST_F(DupDlgTest, HelpShowsItsTopicAndClosesTheDialog)
     Soon(dlg.get(), [&] { dlg->CancelBtn->click(); });
     EXPECT_EQ(dlg->Execute(), TDupDlg::mrCancel);
     EXPECT_EQ(results, std::vector<TMidiFile*>{nullptr}); // nothing searched
+}
+
+// A dialog border: the finder and the list run's progress window keep the
+// size of their contents and cannot be dragged larger or smaller.
+TEST_F(DupDlgTest, TheFinderAndTheProgressWindowCannotBeResized)
+{
+    auto dlg = Make();
+    TProgressDlg progress;
+    for (QDialog* d : {static_cast<QDialog*>(dlg.get()), static_cast<QDialog*>(&progress)}) {
+        d->show();
+        EXPECT_EQ(d->minimumSize(), d->maximumSize()) << d->objectName().toStdString();
+        d->hide();
+    }
+    EXPECT_GE(dlg->width(), 340);
+    EXPECT_GE(progress.width(), 280);
 }
