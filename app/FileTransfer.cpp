@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace tcr {
 
@@ -39,6 +40,10 @@ void RunSelected(TRunKind kind, const std::vector<TMidiFile*>& records, const st
     const std::string askOthers = std::string("\r\rDo you want to try to ") + verb + " the other selected files?";
     bool yesToAll = false;
     bool logging = true;
+    // The names this run has put into the folder: a second selected file of
+    // one of these names would replace a song of this run (after a move,
+    // the only copy of it), whatever the answer about files there before.
+    std::unordered_set<std::string> doneNames;
     for (TMidiFile* rec : records) {
         const std::string source = RecordFile(*rec);
         const std::string target = InFolder(folder, rec->Name);
@@ -47,6 +52,11 @@ void RunSelected(TRunKind kind, const std::vector<TMidiFile*>& records, const st
             // The file itself lies at the target (the same folder, or one
             // reached through a link): never replace a file by itself.
             if (!host.AskGoOn(SameFolderText(verb, *rec) + askOthers))
+                return;
+            goAhead = false;
+        } else if (doneNames.count(rec->Name)) {
+            if (!host.AskGoOn("More than one of the selected files is called " + rec->Name + "; only the first of them is " +
+                              (move ? "moved" : "copied") + " to '" + folder + "'." + askOthers))
                 return;
             goAhead = false;
         } else if (!yesToAll && FileExists(target)) {
@@ -65,6 +75,7 @@ void RunSelected(TRunKind kind, const std::vector<TMidiFile*>& records, const st
                 const std::string oldPath = rec->Path;
                 const TFileOpResult r = MoveFileReplacing(source, target, true, host.Writer);
                 if (r) {
+                    doneNames.insert(rec->Name);
                     rec->Path = ExcludeTrailingPathDelimiter(folder);
                     host.Moved(*rec, oldPath);
                 } else if (!host.AskGoOn("The file " + rec->Name + " could not be moved.\r" + kCheckFoldersRun +
@@ -74,6 +85,7 @@ void RunSelected(TRunKind kind, const std::vector<TMidiFile*>& records, const st
             } else {
                 const TFileOpResult r = CopyFileReplacing(source, target, host.Writer);
                 if (r) {
+                    doneNames.insert(rec->Name);
                     // After the first failed log write the run tries no more.
                     if (logging)
                         logging = host.AppendLog(IncludeTrailingPathDelimiter(folder), *rec);

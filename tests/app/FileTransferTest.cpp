@@ -257,6 +257,41 @@ TEST(CopyRun, AnUnwritableTargetFolderIsReportedAndTheSourceStays)
     EXPECT_EQ(s.records[0]->Path, s.src.path());
 }
 
+TEST(MoveRun, ASecondSelectedFileOfTheSameNameNeverReplacesTheFirst)
+{
+    // Two folders hold a song of the same name; with Yes to All given for
+    // a file that was there before, the run must not replace the song it
+    // has just moved (it would be gone for good) nor log it twice.
+    for (const bool move : {true, false}) {
+        Songs s({"old.mid", "same.mid"});
+        TempDir other;
+        WriteAll(other / "same.mid", "the other same.mid");
+        auto second = std::make_unique<TMidiFile>(*s.records[1]);
+        second->Path = other.path();
+        s.records.push_back(std::move(second));
+        WriteAll(s.dst / "old.mid", "was there");
+        ScriptedHost host;
+        host.replaceAnswers = {raYesToAll};
+        CountingWork work;
+        if (move)
+            MoveSelected(s.All(), s.dst.path(), host, work);
+        else
+            CopySelected(s.All(), s.dst.path(), host, work);
+        EXPECT_EQ(ReadAll(s.dst / "same.mid"), "new same.mid") << move;
+        EXPECT_EQ(ReadAll(other / "same.mid"), "the other same.mid") << move;
+        EXPECT_EQ(s.records[2]->Path, other.path()) << move;
+        ASSERT_EQ(host.errors.size(), 1u) << move;
+        EXPECT_NE(host.errors[0].find("same.mid"), std::string::npos) << host.errors[0];
+        EXPECT_EQ(work.done, 3) << move;
+        if (!move) {
+            const std::string log = ReadAll(s.dst / "midilog.txt");
+            const std::size_t first = log.find("|same.mid ");
+            EXPECT_NE(first, std::string::npos);
+            EXPECT_EQ(log.find("|same.mid ", first + 1), std::string::npos) << log;
+        }
+    }
+}
+
 TEST(MoveRun, MovedRecordsPointAtTheirNewFolderAndTheOthersStay)
 {
     Songs s{"a.mid", "b.mid", "c.mid"};
