@@ -107,6 +107,32 @@ mode_t CreationMask()
     return mask;
 }
 
+// A second name for an existing file, in its folder (a hard link under a
+// hidden temporary name). Empty when there is no such file or the file
+// system has no links.
+std::string LinkAside(const std::string& file)
+{
+    struct stat st;
+    if (::lstat(file.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+        return {};
+    std::string folder = ExtractFilePath(file);
+    if (folder.empty())
+        folder = "./";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = folder + ".tcr95-XXXXXX";
+        const int probe = ::mkostemp(name.data(), O_CLOEXEC);
+        if (probe < 0)
+            return {};
+        ::close(probe);
+        ::unlink(name.c_str());
+        if (::linkat(AT_FDCWD, file.c_str(), AT_FDCWD, name.c_str(), 0) == 0)
+            return name;
+        if (errno != EEXIST)
+            return {};
+    }
+    return {};
+}
+
 void SyncFolder(const std::string& folder)
 {
     TFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -291,20 +317,35 @@ TFileOpResult MoveFileReplacing(const std::string& source, const std::string& ta
         return error ? Fail(error) : TFileOpResult{};
 
     // Another file system: the whole copy is on the disk under the target's
-    // name before the source goes.
+    // name before the source goes. A source that cannot be removed (its
+    // folder is read-only, a share or a disc) is found before anything is
+    // written where that can be told.
+    if (::access(ExcludeTrailingPathDelimiter(ExtractFilePath(source)).c_str(), W_OK) != 0 &&
+        (errno == EACCES || errno == EROFS))
+        return Fail(errno);
+    // The file the copy replaces keeps a second name until the source is
+    // gone, so that a failure at the end can put it back.
+    const std::string aside = replace ? LinkAside(target) : std::string();
     TCopyOptions opt;
     opt.replace = replace;
     opt.flush = true;
     opt.exactMode = true;
-    if (TFileOpResult r = CopyThroughTemp(source, target, opt, writer); !r)
+    if (TFileOpResult r = CopyThroughTemp(source, target, opt, writer); !r) {
+        if (!aside.empty())
+            ::unlink(aside.c_str());
         return r;
+    }
     if (::unlink(source.c_str()) != 0) {
-        // The source cannot go (its folder is read-only): take the copy back
-        // so the file is in one place only, where the catalogue has it.
+        // The source cannot go: take the copy back so the file is in one
+        // place only, where the catalogue has it, and the replaced file
+        // comes back.
         const int e = errno;
-        ::unlink(target.c_str());
+        if (aside.empty() || ::rename(aside.c_str(), target.c_str()) != 0)
+            ::unlink(target.c_str());
         return Fail(e);
     }
+    if (!aside.empty())
+        ::unlink(aside.c_str());
     return {};
 }
 

@@ -213,3 +213,25 @@ TEST(FileOps, FailedMoveAcrossFileSystemsKeepsTheSourceAndTheOldTarget)
     EXPECT_EQ(ReadAll(disk / "song.mid").size(), std::size_t(2 << 20));
     EXPECT_EQ(Names(shm.path()), std::vector<std::string>{"song.mid"});
 }
+
+TEST(FileOps, AMoveAcrossFileSystemsThatCannotRemoveTheSourceKeepsTheFileItWouldHaveReplaced)
+{
+    TempDir disk;
+    ShmDir shm;
+    if (shm.path().empty() || !OtherFileSystem(disk.path(), shm.path()))
+        GTEST_SKIP() << "no second file system in /dev/shm";
+    if (RunningAsRoot())
+        GTEST_SKIP() << "folder permissions do not bind root";
+    // A song from a folder that is read-only (a share, a CD) onto a file of
+    // the same name that the user agreed to replace: the move fails and
+    // both files are as they were.
+    WriteAll(disk / "song.mid", "MThd new");
+    WriteAll(shm / "song.mid", "old");
+    ::chmod(disk.path().c_str(), 0555);
+    const TFileOpResult r = MoveFileReplacing(disk / "song.mid", shm / "song.mid", true);
+    ::chmod(disk.path().c_str(), 0755);
+    EXPECT_EQ(r.error, EACCES);
+    EXPECT_EQ(ReadAll(disk / "song.mid"), "MThd new");
+    EXPECT_EQ(ReadAll(shm / "song.mid"), "old");
+    EXPECT_EQ(Names(shm.path()), std::vector<std::string>{"song.mid"});
+}
