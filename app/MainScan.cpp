@@ -105,20 +105,31 @@ void TMainTunecrate::ScanDirectory(const std::string& dir)
         return;
     ScanPath = browse.Directory;
     FindResults.clear();
+    const bool overwrite = browse.cbOverwrite->isChecked();
+    bool ended = true;
     try {
-        ScanDlg().Execute(ScanPath, browse.cbSubs->isChecked(), browse.cbQuick->isChecked(),
-                          browse.cbOverwrite->isChecked());
+        ScanDlg().Execute(ScanPath, browse.cbSubs->isChecked(), browse.cbQuick->isChecked(), overwrite);
     } catch (const std::exception& e) {
         // A cancel shows nothing; a folder that cannot be entered, or what
         // the reader lets through, its message, on the scan window: that
         // stays on top and would hide a box of the main window.
         ShowException(e, &ScanDlg());
-        return;
+        ended = false;
     }
-    if (!FindResults.empty()) {
+    if (ended && !FindResults.empty()) {
         RebuildSelectorLists();
         SelCombo->setCurrentIndex(skFindResult);
         SelComboChange(nullptr);
+        return;
+    }
+    // The rows shown under the selector's choice take in what the scan added
+    // or rewrote, also when it was cancelled or ended by an error, so the
+    // list never lags behind the count in its caption. A find result stays
+    // as it was.
+    const TFolderScan& scan = ScanDlg().Scan();
+    if (SelKind() != skFindResult && (!scan.Added.empty() || (overwrite && !scan.Skipped.empty()))) {
+        FillFileList();
+        UpdateStatus();
     }
 }
 

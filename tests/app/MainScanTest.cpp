@@ -88,6 +88,10 @@ TEST_F(MainScanTest, AFolderScannedThroughTheMenuJoinsTheCatalogue)
     EXPECT_EQ(w->Directories.IndexOf(music + "/Artist"), 0);
     EXPECT_TRUE(w->FindResults.empty());
     EXPECT_TRUE(w->Panel3->text().contains("of 2 Files")) << w->Panel3->text().toStdString();
+    // The list under "All" shows them at once, as its caption counts them.
+    EXPECT_EQ(w->SelCombo->currentIndex(), 0);
+    EXPECT_EQ(Names(w->Rows()), (std::vector<std::string>{"two.kar", "one.mid"}));
+    EXPECT_TRUE(w->Panel3->text().contains("2 of 2 Files")) << w->Panel3->text().toStdString();
 
     scan->Button1->click(); // "Added": the new songs in the file list
     EXPECT_FALSE(scan->isVisible());
@@ -162,6 +166,7 @@ TEST_F(MainScanTest, AnErrorEndingTheWalkIsShownAboveTheScanWindow)
     EXPECT_EQ(boxes.back().owner, static_cast<void*>(scan));
     EXPECT_TRUE(scan->isVisible());
     EXPECT_EQ(DatabaseNames(*w), (std::vector<std::string>{"a.mid"}));
+    EXPECT_EQ(Names(w->Rows()), (std::vector<std::string>{"a.mid"})); // what was added is listed
 }
 
 TEST_F(MainScanTest, TheScanListsLoseADeletedRecord)
