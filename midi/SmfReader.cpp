@@ -41,12 +41,19 @@ const char* MidiErrorName(TMidiFileError error)
     return (i >= 0 && i < MidiErrorCount) ? MidiErrorNames[i] : MidiErrorNames[0];
 }
 
-bool ReadSongFile(const std::string& fileName, std::vector<std::uint8_t>& data, std::size_t& size)
+bool ReadSongFile(const std::string& fileName, std::vector<std::uint8_t>& data, std::size_t& size,
+                  std::int32_t* fileDate)
 {
     size = 0;
-    const int fd = OpenRegularFile(fileName);
-    if (fd < 0)
+    struct stat st {};
+    const int fd = OpenRegularFile(fileName, &st);
+    if (fd < 0) {
+        if (fileDate)
+            *fileDate = FileAge(fileName);
         return false;
+    }
+    if (fileDate)
+        *fileDate = UnixToFileDate(st.st_mtime);
     struct Close {
         int fd;
         ~Close() { ::close(fd); }
@@ -69,18 +76,18 @@ bool ReadSongFile(const std::string& fileName, std::vector<std::uint8_t>& data, 
         size = 0;
         return false;
     };
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        return fail();
     try {
-        if (data.size() < 4)
-            data.resize(4);
-        if (!readUpTo(4))
+        // A file of a song's size is read in one go; of a larger one only
+        // the first four bytes, unless they make it a song.
+        if (std::uint64_t(st.st_size) > MaxSongFileSize) {
+            if (data.size() < 4)
+                data.resize(4);
+            if (!readUpTo(4))
+                return fail();
+            if (size < 4 || std::memcmp(data.data(), "MThd", 4) != 0)
+                return true; // no song: the header check says so
             return fail();
-        if (size < 4 || std::memcmp(data.data(), "MThd", 4) != 0)
-            return true; // no song: the header check says so
-        if (std::uint64_t(st.st_size) > MaxSongFileSize)
-            return fail();
+        }
         // Read to the real end, even if the size changed since fstat.
         if (data.size() < std::size_t(st.st_size) + 1)
             data.resize(std::size_t(st.st_size) + 1);

@@ -67,10 +67,13 @@ constexpr std::uint64_t MaxSongFileSize = std::uint64_t(1) << 30;
 // Reads a song file into the first size bytes of data, reusing data's
 // memory. False, with size 0, when it is no regular file or cannot be
 // opened or read (a pipe or a device is refused without blocking), when it
-// is larger than MaxSongFileSize, or when memory runs out. A file that
-// does not begin with "MThd" is read no further than those four bytes: the
-// header check then fails on it at once, however large it is.
-bool ReadSongFile(const std::string& fileName, std::vector<std::uint8_t>& data, std::size_t& size);
+// is larger than MaxSongFileSize, or when memory runs out. A file larger
+// than that which does not begin with "MThd" is read no further than those
+// four bytes: the header check then fails on it at once, however large it
+// is. FileDate (when given) receives the file's date as FileAge gives it,
+// from the file that was opened.
+bool ReadSongFile(const std::string& fileName, std::vector<std::uint8_t>& data, std::size_t& size,
+                  std::int32_t* fileDate = nullptr);
 
 // The whole file as one memory image, read front to back. Reads never raise:
 // every read moves the position by the bytes asked for, and bytes at or past

@@ -369,9 +369,8 @@ std::int64_t TInfoPass::Microseconds(std::int32_t ticks)
 TSongInfo TSongInfoReader::Read(const std::string& path, bool withTitle)
 {
     TSongInfo info;
-    info.Filedate = FileAge(path);
     std::size_t size = 0;
-    if (!ReadSongFile(path, buffer_, size)) {
+    if (!ReadSongFile(path, buffer_, size, &info.Filedate)) {
         info.ErrorName = MidiErrorName(ME_FILEOPEN);
         return info;
     }

@@ -88,7 +88,7 @@ std::int64_t FileSizeOf(const std::string& path)
     return static_cast<std::int64_t>(st.st_size);
 }
 
-int OpenRegularFile(const std::string& path)
+int OpenRegularFile(const std::string& path, struct stat* opened)
 {
     // Looked at before the open, so that a device is never opened (opening
     // some has effects of its own), and again after it, as the name may
@@ -118,6 +118,8 @@ int OpenRegularFile(const std::string& path)
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags != -1)
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (opened)
+        *opened = st;
     return fd;
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+struct stat;
+
 namespace tcr {
 
 constexpr char PathDelim = '/';
@@ -36,8 +38,9 @@ std::int64_t FileSizeOf(const std::string& path);
 // device without being opened). Returns a close-on-exec descriptor whose
 // reads block as usual, or -1 with errno set: the open's own error (ENOENT
 // when there is no such file), EISDIR for a folder, EINVAL for anything
-// else that is not a regular file.
-int OpenRegularFile(const std::string& path);
+// else that is not a regular file. Opened (when given) receives what the
+// open file's fstat says.
+int OpenRegularFile(const std::string& path, struct stat* opened = nullptr);
 
 // Reads a whole regular file (as OpenRegularFile opens it). False when it
 // cannot be opened; openError (when given) then receives the reason, ENOENT
