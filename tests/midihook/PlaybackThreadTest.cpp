@@ -156,8 +156,9 @@ TEST(PlaybackThread, SongPlaysInTimeOnTheRecordingOutputWhileInputIsEchoed) {
         const int period = std::max<std::int64_t>(1, (songTime + kPeriodNs - 1) / kPeriodNs);
         ASSERT_LE(period, periods) << "note " << i << " after the last period";
         EXPECT_GE(at, timer.starts[std::size_t(period - 1)].load()) << "note " << i << " came a period early";
-        if (period < periods) // the last note may come in the last period
+        if (period < periods) { // the last note may come in the last period
             EXPECT_LT(at, timer.starts[std::size_t(period)].load()) << "note " << i << " came a period late";
+        }
     }
     for (int k = 1; k <= periods; ++k)
         EXPECT_GE(timer.starts[std::size_t(k - 1)].load(), start + k * kPeriodNs) << "period " << k << " came early";
