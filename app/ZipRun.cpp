@@ -3,6 +3,7 @@
 
 #include "app/FileTransfer.h"
 #include "platform/core/DateTime.h"
+#include "platform/core/Paths.h"
 
 #include <cerrno>
 #include <cstring>
@@ -16,16 +17,16 @@ namespace tcr {
 
 namespace {
 
-// Why a file cannot be read, or empty when it can.
+// Why a file cannot be read, or empty when it can. Only a regular file can:
+// a folder, a device or a pipe in a song's place is refused without being
+// waited for.
 std::string Unreadable(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenRegularFile(path);
     if (fd < 0)
         return std::strerror(errno);
-    struct stat st;
-    const bool dir = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
     ::close(fd);
-    return dir ? std::strerror(EISDIR) : std::string();
+    return {};
 }
 
 bool StartsWithName(std::string_view line, std::span<TMidiFile* const> records)

@@ -231,14 +231,14 @@ struct TCopyOptions {
 TFileOpResult CopyThroughTemp(const std::string& source, const std::string& target, const TCopyOptions& opt,
                               const TFileWriter& writer)
 {
-    TFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    // Only a regular file is copied: a pipe or a device in the song's place
+    // is refused without waiting for a writer or reading without end.
+    TFd in(OpenRegularFile(source));
     if (in.get() < 0)
         return Fail(errno);
     struct stat st;
     if (::fstat(in.get(), &st) != 0)
         return Fail(errno);
-    if (S_ISDIR(st.st_mode))
-        return Fail(EISDIR);
 
     std::string folder = ExtractFilePath(target);
     if (folder.empty())

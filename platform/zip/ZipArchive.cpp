@@ -3,6 +3,8 @@
 // compresses it and can be cancelled between two reads.
 #include "platform/zip/ZipArchive.h"
 
+#include "platform/core/Paths.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -56,12 +58,13 @@ struct TFileSource {
     {
         switch (cmd) {
         case ZIP_SOURCE_OPEN: {
-            fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            // A regular file only: a pipe in its place would wait for a writer.
+            fd = OpenRegularFile(path);
             if (fd < 0)
                 return Fail(ZIP_ER_OPEN, errno);
             struct stat st;
-            if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))
-                return Fail(ZIP_ER_OPEN, S_ISDIR(st.st_mode) ? EISDIR : errno);
+            if (::fstat(fd, &st) != 0)
+                return Fail(ZIP_ER_OPEN, errno);
             size = st.st_size;
             position = 0;
             if (!started && progress) {

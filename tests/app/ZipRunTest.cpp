@@ -9,6 +9,10 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <chrono>
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -292,6 +296,34 @@ TEST(ZipRun, AMissingFileIsReportedAndLeftOutOfArchiveAndLog)
     RecordingZipHost none;
     EXPECT_EQ(ZipRecords(dir / "out.zip", {gone.get()}, TExportOptions{}, none), TZipOutcome::Stopped);
     EXPECT_EQ(ReadArchive(dir / "out.zip").size(), 2u);
+}
+
+TEST(ZipRun, APipeInASongsPlaceIsReportedWithoutWaitingForIt)
+{
+    TempDir dir;
+    WriteAll(dir / "a.mid", "MThd");
+    ASSERT_EQ(::mkfifo((dir / "pipe.mid").c_str(), 0644), 0);
+    auto a = Record(dir.path(), "a.mid", "A");
+    auto pipe = Record(dir.path(), "pipe.mid", "P");
+    std::thread writer([&] {
+        // Lets a waiting open go on after a while, so the test ends.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        const int fd = ::open((dir / "pipe.mid").c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    });
+    RecordingZipHost host;
+    const auto started = std::chrono::steady_clock::now();
+    const TZipOutcome outcome = ZipRecords(dir / "out.zip", {pipe.get(), a.get()}, TExportOptions{}, host);
+    const auto took = std::chrono::steady_clock::now() - started;
+    writer.join();
+    EXPECT_EQ(outcome, TZipOutcome::Done);
+    ASSERT_EQ(host.fileReports.size(), 1u);
+    EXPECT_NE(host.fileReports[0].find("pipe.mid"), std::string::npos);
+    EXPECT_LT(took, std::chrono::milliseconds(1000)); // it did not wait for a writer
+    const std::vector<Entry> entries = ReadArchive(dir / "out.zip");
+    EXPECT_EQ(entries.size(), 2u);
+    EXPECT_EQ(Find(entries, "pipe.mid"), nullptr);
 }
 
 TEST(ZipRun, CancelLeavesTheOldArchive)

@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <chrono>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -133,6 +135,27 @@ TEST(FileOps, MissingSourceAndUnwritableFolderFailWithoutATrace)
     ::chmod(dst.path().c_str(), 0755);
     EXPECT_TRUE(Names(dst.path()).empty());
     EXPECT_EQ(ReadAll(src / "song.mid"), "MThd");
+}
+
+TEST(FileOps, APipeOrDeviceInASongsPlaceIsNoFileToCopy)
+{
+    // A pipe made where the song was: the copy must neither wait for a
+    // writer nor pass an empty file off as the song.
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "song.mid").c_str(), 0644), 0);
+    std::thread writer([&] {
+        // Lets a waiting open go on after a while, so the test ends.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        const int fd = ::open((dir / "song.mid").c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    });
+    const TFileOpResult r = CopyFileReplacing(dir / "song.mid", dir / "copy.mid");
+    writer.join();
+    EXPECT_FALSE(r);
+    EXPECT_FALSE(std::filesystem::exists(dir / "copy.mid"));
+    EXPECT_FALSE(CopyFileReplacing("/dev/zero", dir / "zero.mid"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "zero.mid"));
 }
 
 TEST(FileOps, AFileIsNeverCopiedOrMovedOntoItself)
