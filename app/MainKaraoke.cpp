@@ -72,7 +72,9 @@ void TMainTunecrate::miSaveLyricsClick()
     request.kind = FileDialogRequest::Save;
     request.owner = this;
     request.title = "Save Lyrics As...";
-    request.defaultSuffix = "TXT";
+    // Lower case: file names are case-sensitive, and the "*.txt" filter
+    // lists only that spelling.
+    request.defaultSuffix = "txt";
     request.fileName = FromPath(LyricFileName(Player->FileName));
     request.directory = FromPath(LyricPath);
     request.filter = "Textfiles (*.txt)|*.txt|All Files (*.*)|*.*";

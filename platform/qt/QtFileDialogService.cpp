@@ -64,7 +64,18 @@ QString QtFilterFromPipes(const QString& filter)
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         QString patterns = parts[i + 1];
         patterns.replace(';', ' ');
-        out << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
+        // "*.*" means every file; here a name need not have a dot.
+        QStringList each = patterns.split(' ', Qt::SkipEmptyParts);
+        for (QString& p : each)
+            if (p == QLatin1String("*.*"))
+                p = QStringLiteral("*");
+        // A description that names its patterns already is not given them
+        // twice ("Textfiles (*.txt)" stays as it is).
+        QString text = parts[i];
+        const QString named = QStringLiteral(" (%1)").arg(patterns);
+        if (text.endsWith(named))
+            text.chop(named.size());
+        out << QStringLiteral("%1 (%2)").arg(text, each.join(' '));
     }
     return out.join(QStringLiteral(";;"));
 }

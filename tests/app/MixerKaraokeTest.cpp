@@ -356,7 +356,7 @@ TEST_F(MixerKaraoke, SaveLyricsWritesTheTextThroughAReplacementAndReportsAFailur
     EXPECT_EQ(dialogs[0].title, "Save Lyrics As...");
     EXPECT_EQ(dialogs[0].fileName, "first");
     EXPECT_EQ(dialogs[0].directory, program.path() + "/");
-    EXPECT_EQ(dialogs[0].defaultSuffix, "TXT");
+    EXPECT_EQ(dialogs[0].defaultSuffix, "txt");
     EXPECT_EQ(dialogs[0].filter, "Textfiles (*.txt)|*.txt|All Files (*.*)|*.*");
 
     const std::string out = dir + "/first.txt";

@@ -3,6 +3,7 @@
 #include "platform/core/Cursor.h"
 #include "platform/qt/QtCp1252.h"
 #include "platform/qt/QtCursor.h"
+#include "platform/qt/QtFileDialogService.h"
 #include "platform/qt/QtMeasure.h"
 #include "platform/qt/QtMessageBox.h"
 #include "platform/qt/QtProgress.h"
@@ -179,4 +180,18 @@ TEST(QtMeasure, GridColumnsOfATable)
     EXPECT_EQ(table.columnWidth(0), 20);
     EXPECT_EQ(table.columnWidth(1), client * 50 / 100);
     EXPECT_EQ(table.columnWidth(2), client - 20 - client * 50 / 100 - 2);
+}
+
+TEST(QtFileDialog, FiltersNameTheirPatternsOnceAndEveryFileIsEveryName)
+{
+    const struct {
+        const char* pipes;
+        const char* qt;
+    } cases[] = {
+        {"Tunecrate Playlist|*.mpl", "Tunecrate Playlist (*.mpl)"},
+        {"Textfiles (*.txt)|*.txt|All Files (*.*)|*.*", "Textfiles (*.txt);;All Files (*)"},
+        {"Midifiles|*.mid;*.kar", "Midifiles (*.mid *.kar)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(tcr::QtFilterFromPipes(QString::fromLatin1(c.pipes)).toStdString(), c.qt) << c.pipes;
 }
