@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -17,7 +18,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStorageInfo>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -73,13 +76,27 @@ TBrowseDlg::TBrowseDlg(QWidget* parent)
         lbDirectory->hideColumn(c);
     lbDirectory->setHeaderHidden(true);
     lbDirectory->setMinimumSize(300, 220);
-    // The model reads folders as they are needed: bring the chosen one into
-    // view once its parents are there.
-    connect(model_, &QFileSystemModel::directoryLoaded, this, [this] {
-        const QModelIndex current = lbDirectory->currentIndex();
-        if (current.isValid())
-            lbDirectory->scrollTo(current, QAbstractItemView::PositionAtCenter);
-    });
+    // The model reads folders as they are needed and sorts them a moment
+    // later, which moves the rows: the chosen folder is kept in view until
+    // the user moves about in the tree.
+    auto follow = [this] {
+        if (!follow_ || scrollPending_)
+            return;
+        scrollPending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            scrollPending_ = false;
+            const QModelIndex current = lbDirectory->currentIndex();
+            if (follow_ && current.isValid())
+                lbDirectory->scrollTo(current, QAbstractItemView::PositionAtCenter);
+        });
+    };
+    connect(model_, &QFileSystemModel::directoryLoaded, this, follow);
+    connect(model_, &QAbstractItemModel::layoutChanged, this, follow);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, follow);
+    lbDirectory->installEventFilter(this);
+    lbDirectory->viewport()->installEventFilter(this);
+    connect(lbDirectory->verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
+            [this] { follow_ = false; });
     connect(lbDirectory->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
                 if (current.isValid()) {
@@ -164,8 +181,24 @@ bool TBrowseDlg::SetFolder(const QString& folder)
         lbDirectory->setCurrentIndex(index);
         lbDirectory->expand(index);
         lbDirectory->scrollTo(index);
+        follow_ = true;
     }
     return true;
+}
+
+bool TBrowseDlg::eventFilter(QObject* o, QEvent* e)
+{
+    // The user takes over the tree.
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+        follow_ = false;
+        break;
+    default:
+        break;
+    }
+    return QDialog::eventFilter(o, e);
 }
 
 void TBrowseDlg::showEvent(QShowEvent* e)

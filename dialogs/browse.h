@@ -62,6 +62,7 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void done(int result) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     void OkClick();
@@ -71,6 +72,10 @@ private:
 
     QFileSystemModel* model_ = nullptr;
     QString folder_;
+    // Keeps the chosen folder in view while the tree loads, until the user
+    // clicks, scrolls or types in it.
+    bool follow_ = false;
+    bool scrollPending_ = false;
 };
 
 } // namespace tcr

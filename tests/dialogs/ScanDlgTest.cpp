@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -198,6 +199,33 @@ TEST_F(ScanDlgTest, AFolderThatCannotBeEnteredIsReportedAndEndsTheScanQuietly)
     EXPECT_EQ(dlg.windowTitle(), "Scanning...");
     EXPECT_EQ(dlg.EAdd->text(), "0");
     EXPECT_EQ(dlg.BtnClose->text(), "Close");
+}
+
+// The folder the chooser starts in is in view once the tree has loaded
+// and sorted the folders above it, which it does after the dialog is up.
+TEST(BrowseDlg, TheStartFolderIsInViewOnceTheTreeHasLoaded)
+{
+    TempDir dir;
+    const std::string root = std::filesystem::canonical(dir.path()).string();
+    for (int i = 0; i < 80; ++i)
+        std::filesystem::create_directories(root + "/a" + std::to_string(100 + i) + "/x");
+    std::filesystem::create_directories(root + "/m/deep/target");
+    for (int i = 0; i < 40; ++i)
+        std::filesystem::create_directories(root + "/m/deep/b" + std::to_string(100 + i));
+    TBrowseDlg dlg;
+    dlg.Directory = root + "/m/deep/target";
+    dlg.show();
+    auto inView = [&] {
+        const QModelIndex current = dlg.lbDirectory->currentIndex();
+        return current.isValid() && dlg.lbDirectory->viewport()->rect().contains(
+                                        dlg.lbDirectory->visualRect(current).center());
+    };
+    // Let the model read and sort every folder on the way.
+    for (int i = 0; i < 40; ++i)
+        QTest::qWait(25);
+    EXPECT_EQ(dlg.Folder(), QString::fromStdString(root + "/m/deep/target"));
+    EXPECT_TRUE(inView());
+    dlg.hide();
 }
 
 TEST(BrowseDlg, FolderFieldPlacesAndOptions)
