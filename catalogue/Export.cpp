@@ -387,9 +387,11 @@ bool AppendToMidiLog(const std::string& dir, const TMidiFile& rec, const TExport
     };
     // Appending to the file that is there; a new file only when there is
     // none (another writer may create it in between: then append to that).
+    // Non-blocking, so that a pipe in the log's place is not waited on for
+    // a reader; only a regular file is a log.
     int fd = -1;
     for (int attempt = 0; attempt < 2 && fd < 0; ++attempt) {
-        fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
         if (fd < 0 && errno == ENOENT)
             fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
@@ -398,10 +400,12 @@ bool AppendToMidiLog(const std::string& dir, const TMidiFile& rec, const TExport
     if (fd < 0)
         return fail();
     struct stat st{};
-    if (::fstat(fd, &st) != 0) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return fail();
     }
+    if (const int flags = ::fcntl(fd, F_GETFL); flags != -1)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     std::string text;
     if (st.st_size == 0)
         text = ExportHeaderText(opt, DateToStr(Date()));

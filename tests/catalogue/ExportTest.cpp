@@ -393,6 +393,12 @@ TEST_F(MidiLog, AFailedAppendIsReportedAndReplacesNothing)
     std::filesystem::create_symlink("/dev/full", dir / "midilog.txt");
     EXPECT_FALSE(AppendToMidiLog(dir.path(), a, o));
     ExpectLogBox();
+    // A pipe in the log's place: refused at once, not waited on for a reader.
+    boxes.clear();
+    const test::TempDir piped;
+    ASSERT_EQ(::mkfifo((piped / "midilog.txt").c_str(), 0644), 0);
+    EXPECT_FALSE(AppendToMidiLog(piped.path(), a, o));
+    ExpectLogBox();
     // A log that cannot be written: it stays as it was.
     if (::geteuid() != 0) {
         boxes.clear();
