@@ -407,8 +407,20 @@ bool AppendToMidiLog(const std::string& dir, const TMidiFile& rec, const TExport
     if (const int flags = ::fcntl(fd, F_GETFL); flags != -1)
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     std::string text;
-    if (st.st_size == 0)
+    if (st.st_size == 0) {
         text = ExportHeaderText(opt, DateToStr(Date()));
+    } else {
+        // A last line without its end (the log was saved by an editor) gets
+        // one, so the new line does not run on from it.
+        char last = '\n';
+        if (const int in = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK); in >= 0) {
+            struct stat same{};
+            if (::fstat(in, &same) == 0 && same.st_dev == st.st_dev && same.st_ino == st.st_ino &&
+                ::pread(in, &last, 1, st.st_size - 1) == 1 && last != '\n')
+                text = "\r\n";
+            ::close(in);
+        }
+    }
     text += MidiFileLineText(rec, opt);
     const bool written = WriteAll(fd, text);
     if (!written) {

@@ -381,6 +381,16 @@ TEST_F(MidiLog, AnAppendThatRunsOutOfRoomLeavesNoPieceOfALine)
     EXPECT_EQ(test::ReadAll(dir / "midilog.txt"), old + MidiFileLineText(a, o));
 }
 
+TEST_F(MidiLog, ALogWhoseLastLineHasNoEndGetsOneBeforeTheNewLine)
+{
+    // Saved by an editor without a line end after the last line.
+    const TMidiFile a = Song("a.mid", "A", "T", "M", 1, 1, 0, "");
+    const TExportOptions o;
+    test::WriteAll(dir / "midilog.txt", "my own note");
+    ASSERT_TRUE(AppendToMidiLog(dir.path(), a, o));
+    EXPECT_EQ(test::ReadAll(dir / "midilog.txt"), "my own note\r\n" + MidiFileLineText(a, o));
+}
+
 TEST_F(MidiLog, AFailedAppendIsReportedAndReplacesNothing)
 {
     const TMidiFile a = Song("a.mid", "A", "T", "M", 1, 1, 0, "");
