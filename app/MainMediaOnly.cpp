@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QScreen>
 #include <QWindow>
 
@@ -99,12 +100,33 @@ void TMainTunecrate::PnlMediaButtonClick()
             if (tool->isWindow() && tool->isVisible())
                 tool->raise();
     }
+    mediaPlace_.armed = MediaOnly;
+    mediaPlace_.placed = geometry().topLeft();
+    mediaPlace_.since.start();
+}
+
+void TMainTunecrate::moveEvent(QMoveEvent* e)
+{
+    QMainWindow::moveEvent(e);
+    // Some window managers take the small window into a new frame and leave
+    // the window system reporting the frame's corner as its place, while it
+    // stays where it was put. A place reported by the window system within
+    // a moment of the switch, before any drag of the knob, is answered with
+    // the place asked for, which the window system then confirms.
+    constexpr qint64 kSettleMs = 500;
+    if (!mediaPlace_.armed || !e->spontaneous() || !MediaOnly)
+        return;
+    if (mediaPlace_.since.elapsed() >= kSettleMs)
+        mediaPlace_.armed = false;
+    else if (geometry().topLeft() != mediaPlace_.placed)
+        setGeometry(QRect(mediaPlace_.placed, size()));
 }
 
 void TMainTunecrate::PnlMediaKnobMouseDown()
 {
     if (!MediaOnly)
         return; // the panel moves between the top panels by itself
+    mediaPlace_.armed = false; // from now on the user places the window
     QWindow* handle = windowHandle();
     if (handle && handle->startSystemMove())
         return;

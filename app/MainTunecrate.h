@@ -10,6 +10,7 @@
 #include "catalogue/Export.h"
 #endif
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPixmap>
 #include <QPointer>
@@ -415,6 +416,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dragMoveEvent(QDragMoveEvent* e) override;
@@ -498,6 +500,13 @@ private:
         bool active = false;
         QPoint start, origin;
     } mediaDrag_;
+    // Where the switch put the small window, held against a window system
+    // that reports another place right after showing it.
+    struct MediaPlace {
+        QPoint placed;
+        QElapsedTimer since;
+        bool armed = false;
+    } mediaPlace_;
 
     QStringList args_;
     TAboutDlg* splash_ = nullptr;

@@ -27,6 +27,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <QTreeView>
 #include <QTest>
 
@@ -477,6 +478,26 @@ TEST_F(PlayerPanel, MediaOnlyModeShrinksToThePanelAndComesBackWhereItWas)
     w->PnlMediaButtonClick();
     w->PnlMediaButtonClick();
     EXPECT_GE(w->x(), 0);
+}
+
+TEST_F(PlayerPanel, TheSmallWindowKeepsItsPlaceWhenTheWindowSystemReportsAnotherAtOnce)
+{
+    // A window manager that takes the small window into a new frame may
+    // report the frame's corner as its place right after the switch.
+    w->setGeometry(100, 80, 640, 420);
+    QApplication::processEvents();
+    w->MediaOnlyLeft = 30;
+    w->MediaOnlyTop = 40;
+    w->MediaOnlyWidth = 400;
+    w->PnlMediaButtonClick();
+    QApplication::processEvents();
+    ASSERT_EQ(w->geometry().topLeft(), QPoint(30, 40));
+    w->windowHandle()->setPosition(0, 0); // as the window system reports it
+    QApplication::processEvents();
+    EXPECT_EQ(w->geometry().topLeft(), QPoint(30, 40));
+    w->PnlMediaButtonClick();
+    EXPECT_EQ(w->MediaOnlyLeft, 30);
+    EXPECT_EQ(w->MediaOnlyTop, 40);
 }
 
 TEST_F(PlayerPanel, TheMixerStaysAboveTheWindowThroughTheMediaOnlySwitch)
