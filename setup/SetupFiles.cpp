@@ -127,7 +127,7 @@ std::string ExpandHome(const std::string& path)
 
 std::string ApplicationsFolder()
 {
-    // The base directory specification ignores a relative $XDG_DATA_HOME.
+    // A relative $XDG_DATA_HOME counts as unset, as the XDG base-directory rules say.
     if (const char* data = std::getenv("XDG_DATA_HOME"); data && data[0] == '/')
         return AddBackslash(data) + "applications";
     const std::string home = HomeFolder();
