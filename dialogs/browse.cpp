@@ -15,6 +15,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -66,45 +67,14 @@ TBrowseDlg::TBrowseDlg(QWidget* parent)
     edPath->setObjectName("edPath");
     Label1->setBuddy(edPath);
 
-    model_ = new QFileSystemModel(this);
-    model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
-    model_->setRootPath(QStringLiteral("/"));
     lbDirectory = new QTreeView(this);
     lbDirectory->setObjectName("lbDirectory");
-    lbDirectory->setModel(model_);
-    for (int c = 1; c < model_->columnCount(); ++c)
-        lbDirectory->hideColumn(c);
     lbDirectory->setHeaderHidden(true);
     lbDirectory->setMinimumSize(300, 220);
-    // The model reads folders as they are needed and sorts them a moment
-    // later, which moves the rows: the chosen folder is kept in view until
-    // the user moves about in the tree.
-    auto follow = [this] {
-        if (!follow_ || scrollPending_)
-            return;
-        scrollPending_ = true;
-        QTimer::singleShot(0, this, [this] {
-            scrollPending_ = false;
-            const QModelIndex current = lbDirectory->currentIndex();
-            if (follow_ && current.isValid())
-                lbDirectory->scrollTo(current, QAbstractItemView::PositionAtCenter);
-        });
-    };
-    connect(model_, &QFileSystemModel::directoryLoaded, this, follow);
-    connect(model_, &QAbstractItemModel::layoutChanged, this, follow);
-    connect(model_, &QAbstractItemModel::rowsInserted, this, follow);
     lbDirectory->installEventFilter(this);
     lbDirectory->viewport()->installEventFilter(this);
     connect(lbDirectory->verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
             [this] { follow_ = false; });
-    connect(lbDirectory->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) {
-                if (current.isValid()) {
-                    folder_ = model_->filePath(current);
-                    Label3->setText(folder_);
-                    edPath->setText(folder_);
-                }
-            });
 
     Label2 = new QLabel("D&rive:", this);
     cbDrive = new QComboBox(this);
@@ -161,6 +131,55 @@ TBrowseDlg::TBrowseDlg(QWidget* parent)
     ScanMode = false;
 }
 
+void TBrowseDlg::ReadFolders()
+{
+    // A model of its own for each showing: it reads the folders as they are
+    // now, and none is kept while the window is hidden, where it would watch
+    // every folder it read and read each again at every change in it.
+    model_ = new QFileSystemModel(this);
+    model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+    model_->setRootPath(QStringLiteral("/"));
+    lbDirectory->setModel(model_);
+    for (int c = 1; c < model_->columnCount(); ++c)
+        lbDirectory->hideColumn(c);
+    // The model reads folders as they are needed and sorts them a moment
+    // later, which moves the rows: the chosen folder is kept in view until
+    // the user moves about in the tree.
+    auto follow = [this] {
+        if (!follow_ || scrollPending_)
+            return;
+        scrollPending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            scrollPending_ = false;
+            const QModelIndex current = lbDirectory->currentIndex();
+            if (follow_ && current.isValid())
+                lbDirectory->scrollTo(current, QAbstractItemView::PositionAtCenter);
+        });
+    };
+    connect(model_, &QFileSystemModel::directoryLoaded, this, follow);
+    connect(model_, &QAbstractItemModel::layoutChanged, this, follow);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, follow);
+    connect(lbDirectory->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid()) {
+                    folder_ = model_->filePath(current);
+                    Label3->setText(folder_);
+                    edPath->setText(folder_);
+                }
+            });
+}
+
+void TBrowseDlg::DropFolders()
+{
+    if (!model_)
+        return;
+    QItemSelectionModel* selection = lbDirectory->selectionModel();
+    lbDirectory->setModel(nullptr);
+    delete selection;
+    delete model_;
+    model_ = nullptr;
+}
+
 TBrowseDlg::TResult TBrowseDlg::Execute()
 {
     return exec() == mrOk ? mrOk : mrCancel;
@@ -174,7 +193,7 @@ bool TBrowseDlg::SetFolder(const QString& folder)
     folder_ = f;
     Label3->setText(f);
     edPath->setText(f);
-    const QModelIndex index = model_->index(f);
+    const QModelIndex index = model_ ? model_->index(f) : QModelIndex();
     if (index.isValid()) {
         for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
             lbDirectory->expand(up);
@@ -206,17 +225,26 @@ void TBrowseDlg::showEvent(QShowEvent* e)
     for (QCheckBox* c : {cbSubs, cbQuick, cbOverwrite})
         c->setVisible(ScanMode);
     QDialog::showEvent(e);
+    if (!model_)
+        ReadFolders();
     std::string dir = Directory;
     if (dir.empty() || dir.back() != '/')
         dir += '/';
     if (!SetFolder(QFile::decodeName(QByteArray::fromStdString(dir)))) {
         MessageBox(this, "The directory you specified is inaccessible, the default will be used.",
                    "File Warning...", MB_OK | MB_ICONSTOP);
-        if (folder_.isEmpty())
+        if (folder_.isEmpty() || !SetFolder(folder_))
             SetFolder(QDir::homePath());
     }
     edPath->setFocus();
     edPath->selectAll();
+}
+
+void TBrowseDlg::hideEvent(QHideEvent* e)
+{
+    QDialog::hideEvent(e);
+    if (!e->spontaneous()) // not when the desktop only minimises it
+        DropFolders();
 }
 
 QString TBrowseDlg::TypedFolder(const QString& typed) const

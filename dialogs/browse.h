@@ -61,6 +61,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
     void done(int result) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
@@ -69,6 +70,10 @@ private:
     // The folder a text of the path field names.
     QString TypedFolder(const QString& typed) const;
     void DriveChange(int index);
+    // The folder tree's model, made anew at each showing and dropped when
+    // the window hides.
+    void ReadFolders();
+    void DropFolders();
 
     QFileSystemModel* model_ = nullptr;
     QString folder_;

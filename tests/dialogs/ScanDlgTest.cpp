@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QFileSystemModel>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -225,6 +226,41 @@ TEST(BrowseDlg, TheStartFolderIsInViewOnceTheTreeHasLoaded)
         QTest::qWait(25);
     EXPECT_EQ(dlg.Folder(), QString::fromStdString(root + "/m/deep/target"));
     EXPECT_TRUE(inView());
+    dlg.hide();
+}
+
+// The folder tree is read anew at each showing, and nothing of it is kept
+// while the chooser is hidden: a model left behind would watch the folders
+// it read and read them again at every change, all day.
+TEST(BrowseDlg, TheTreeIsReadAtEachShowingAndKeptByNoOneWhileHidden)
+{
+    TempDir dir;
+    const std::string root = std::filesystem::canonical(dir.path()).string();
+    std::filesystem::create_directories(root + "/Music");
+    TBrowseDlg dlg;
+    auto models = [&] { return dlg.findChildren<QFileSystemModel*>().size(); };
+    auto childFolders = [&] {
+        QStringList names;
+        const QModelIndex current = dlg.lbDirectory->currentIndex();
+        for (int r = 0; r < dlg.lbDirectory->model()->rowCount(current); ++r)
+            names << dlg.lbDirectory->model()->index(r, 0, current).data().toString();
+        names.sort();
+        return names;
+    };
+    dlg.Directory = root;
+    dlg.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return childFolders() == QStringList{"Music"}; }))
+        << childFolders().join(",").toStdString();
+    EXPECT_EQ(models(), 1);
+    dlg.hide();
+    EXPECT_EQ(models(), 0);
+
+    std::filesystem::create_directories(root + "/Jazz");
+    dlg.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return childFolders() == QStringList{"Jazz", "Music"}; }))
+        << childFolders().join(",").toStdString();
+    EXPECT_EQ(models(), 1);
+    EXPECT_EQ(dlg.Folder(), QString::fromStdString(root));
     dlg.hide();
 }
 
